@@ -7,7 +7,7 @@
 namespace mivora {
 
 class ProfileFile {
-public:
+  public:
     // A missing or unreadable file gives an empty profile.
     static ProfileFile Load(const std::string& path);
     static ProfileFile Parse(const std::string& text);
@@ -18,12 +18,15 @@ public:
     void SetString(const std::string& section, const std::string& key, const std::string& value);
     void SetInt(const std::string& section, const std::string& key, int value);
 
+    // Every line followed by the file's own line end ("\r\n" for a new file on
+    // Windows, "\n" elsewhere).
     std::string Text() const;
     // Creates the folder when needed; false with `error` on failure.
     bool Save(const std::string& path, std::string& error) const;
 
-private:
-    std::vector<std::string> m_lines;
+  private:
+    std::vector<std::string> m_lines;  // as read, without line ends
+    std::string m_eol;                 // line end of the file read, kept when writing
 };
 
 }  // namespace mivora
