@@ -180,8 +180,7 @@ bool ParsePositiveNumber(const std::string& text, double& value) {
 }
 
 std::string FormatFrameFields(const MeterFrame& frame) {
-    char reading[64];
-    std::snprintf(reading, sizeof reading, "%.1f", static_cast<double>(frame.fReading));
+    const std::string reading = FormatReading(frame.fReading);
     char status[8];
     std::snprintf(status, sizeof status, "0x%02X", static_cast<unsigned>(frame.byStatus));
     auto flag = [](bool b) { return b ? std::string("true") : std::string("false"); };
@@ -206,12 +205,7 @@ std::string FormatCsv(const DataFileContents& contents) {
     for (int i = 0; i < contents.count; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
         const float value = k < contents.values.size() ? contents.values[k] : 0.0f;
-        std::string valueText;
-        if (value < kNoValueMarker) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(value));
-            valueText = buf;
-        }
+        const std::string valueText = IsNoValueMarker(value) ? std::string() : FormatReading(value);
         const std::string unit = k < contents.units.size() ? contents.units[k] : std::string();
         const std::string time = k < contents.times.size() ? contents.times[k] : std::string();
         out += std::to_string(i + 1) + "," + valueText + "," + CsvField(unit) + "," +
@@ -290,20 +284,6 @@ double FramePeriodSeconds(double rateHz) {
 
 std::string RecordJournalPath(const std::string& outPath) {
     return outPath.empty() ? std::string("mivora-record.journal") : outPath + ".journal";
-}
-
-MeterState RecoveredMeterState(const MeasurementRecord& record) {
-    MeterState state;
-    // The untouched starting extremes mean no reading with a value was restored.
-    if (record.m_fMax < record.m_fMin) return state;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(record.m_fMax));
-    state.m_strMaxText = text;
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(record.m_fMin));
-    state.m_strMinText = text;
-    state.m_fDisplayMax = record.m_fMax;
-    state.m_fDisplayMin = record.m_fMin;
-    return state;
 }
 
 }  // namespace mivora::cli

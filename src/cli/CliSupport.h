@@ -53,9 +53,6 @@ std::string FormatReadingLine(const ListRow& row);
 // "mivora-record.journal" in the current folder when the data file gets the
 // time-based name at the end.
 std::string RecordJournalPath(const std::string& outPath);
-// The panel's MAX/MIN of a record restored from a journal: "%.1f" of its running
-// extremes; empty texts and 0 when it holds no reading with a value.
-MeterState RecoveredMeterState(const MeasurementRecord& record);
 
 enum class SimPattern { Sine, Ramp, Steps };
 bool ParsePattern(const std::string& text, SimPattern& pattern);

@@ -181,13 +181,13 @@ class RecordSession {
         const TimeStamp now = m_clock.Now();
         const std::string path =
             m_options.outPath.empty() ? ProposedDataFileName(now) : m_options.outPath;
-        FileResult saved = SaveRecording(RealFileSystem(), path, now, m_record, m_state);
+        FileResult saved = SaveRecording(RealFileSystem(), path, now, m_record);
         if (!saved.ok && !m_options.outPath.empty()) {
             // The readings exist only in memory: try the current folder before giving up.
             std::fprintf(stderr, "mivora-cli record: %s\n", saved.error.c_str());
             const std::string fallback = ProposedDataFileName(now);
             std::fprintf(stderr, "mivora-cli record: saving to %s instead\n", fallback.c_str());
-            saved = SaveRecording(RealFileSystem(), fallback, now, m_record, m_state);
+            saved = SaveRecording(RealFileSystem(), fallback, now, m_record);
             status = kExitBadInput;
         }
         if (!saved.ok) {

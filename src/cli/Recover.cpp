@@ -71,10 +71,9 @@ int RunRecover(const std::vector<std::string>& args) {
         return kExitOk;
     }
     MeasurementRecord record;
-    RestoreFromJournal(contents, record);
-    const MeterState state = RecoveredMeterState(record);
-    const FileResult saved =
-        SaveRecording(RealFileSystem(), outPath, SystemClock().Now(), record, state);
+    MeterState state;
+    RestoreFromJournal(contents, record, state);
+    const FileResult saved = SaveRecording(RealFileSystem(), outPath, SystemClock().Now(), record);
     if (!saved.ok) {
         return InputError("recover", "could not save the " + std::to_string(record.m_nTotalCount) +
                                          " readings: " + saved.error + "\nThe journal " +

@@ -53,12 +53,10 @@ std::string ReadoutTimeText(const MeasurementRecord& record, int i) {
 std::string ReadoutTempText(const MeasurementRecord& record, int i) {
     const float v = record.m_fScreenValue[i];
     std::string text;
-    if (v >= kNoValueMarker) {
+    if (IsNoValueMarker(v)) {
         text = "-----";
     } else {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "temp:%.1f", static_cast<double>(v));
-        text = buf;
+        text = "temp:" + FormatReading(v);
     }
     return text + record.m_strScreenUnit[i];
 }

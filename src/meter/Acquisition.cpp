@@ -1,7 +1,5 @@
 #include "meter/Acquisition.h"
 
-#include <cstdio>
-
 #include "meter/MeterFrame.h"
 #include "record/TimeText.h"
 
@@ -13,16 +11,9 @@ const char* const kSaveQuestion = "Do you want to save? ";
 namespace {
 const char* const kLostLogEntryNote =
     "A logged entry arrived while the record was full and was not recorded.";
-constexpr float kMaxStart = -100.0f;
-constexpr float kMinStart = 2000.0f;
 // Reads in one chunk rarely hold more frames than this; more only grows once.
 constexpr std::size_t kFrameReserve = 64;
 
-std::string FormatValue(float value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(value));
-    return buf;
-}
 }  // namespace
 
 AreaRect DisplayAreaRect(DisplayArea area) {
@@ -77,18 +68,25 @@ void Acquisition::SetText(std::string& target, const std::string& value, Display
 
 void Acquisition::UpdateExtremes() {
     const float v = m_record.m_fScreenValue[m_record.m_nScreenCount];
-    if (v > m_record.m_fMax) {
-        m_record.m_fMax = v;
+    if (v > m_record.m_fMax) m_record.m_fMax = v;
+    if (v < m_record.m_fMin) m_record.m_fMin = v;
+    ShowExtremes(m_record.m_fMax, FormatReading(m_record.m_fMax), m_record.m_fMin,
+                 FormatReading(m_record.m_fMin));
+}
+
+void Acquisition::ShowExtremes(float fMax, const std::string& strMax, float fMin,
+                               const std::string& strMin) {
+    // A text can change while the value does not (blanks, then the starting extreme).
+    if (m_state.m_fDisplayMax != fMax || m_state.m_strMaxText != strMax) {
+        m_state.m_fDisplayMax = fMax;
+        m_state.m_strMaxText = strMax;
         m_sink.InvalidateArea(DisplayArea::Max);
     }
-    if (v < m_record.m_fMin) {
-        m_record.m_fMin = v;
+    if (m_state.m_fDisplayMin != fMin || m_state.m_strMinText != strMin) {
+        m_state.m_fDisplayMin = fMin;
+        m_state.m_strMinText = strMin;
         m_sink.InvalidateArea(DisplayArea::Min);
     }
-    m_state.m_fDisplayMax = m_record.m_fMax;
-    m_state.m_fDisplayMin = m_record.m_fMin;
-    m_state.m_strMaxText = FormatValue(m_record.m_fMax);
-    m_state.m_strMinText = FormatValue(m_record.m_fMin);
 }
 
 bool Acquisition::Commit(const std::string& strData) {
@@ -98,6 +96,7 @@ bool Acquisition::Commit(const std::string& strData) {
     ++r.m_nTotalCount;
     // The current slots are committed: nothing is waiting for the sample timer.
     r.m_bSamplePending = false;
+    r.m_bUnsaved = true;
     const int index = r.m_nTotalCount - 1;
     m_sink.ReadingCommitted(index);
     ListRow row;
@@ -114,6 +113,7 @@ void Acquisition::EmptyRecord() {
     m_record.m_nScreenCount = 0;
     m_record.m_nTotalCount = 0;
     m_record.m_bSamplePending = false;
+    m_record.m_bUnsaved = false;
     m_sink.ClearList();
     m_sink.RecordEmptied();
 }
@@ -127,10 +127,25 @@ void Acquisition::OnReceive(const std::uint8_t* pBytes, std::size_t nCount) {
         m_sink.InvalidateArea(DisplayArea::DataInput);
     }
     MeterFrame frame;
+    bool filled = false;
     for (const RawFrame& raw : m_frames) {
-        if (DecodeMeterFrame(raw.data(), raw.size(), frame)) ApplyFrame(frame);
+        if (!DecodeMeterFrame(raw.data(), raw.size(), frame)) continue;
+        if (filled) {
+            // The link stops at the frame that filled the record: what came after it
+            // in the same read is not applied, as if the port had closed in between.
+            ++m_nFramesAfterFull;
+            if (frame.bLogRecord) {
+                ++m_nLostLogEntries;
+                m_bLogEntryLostInRead = true;
+            }
+            continue;
+        }
+        const bool wasFull = m_record.IsFull();
+        ApplyFrame(frame);
+        filled = !wasFull && m_record.IsFull();
     }
     if (m_record.IsFull()) {
+        m_assembler.Reset();
         m_sink.ClosePort();
         m_state.m_bOnLine = false;
         m_sink.InvalidateDisplay();
@@ -148,6 +163,10 @@ void Acquisition::OnOtherEvent() {
     ResetExtremesIfEmpty();
 }
 
+void Acquisition::OnLinkOpenedOrClosed() {
+    m_assembler.Reset();
+}
+
 void Acquisition::ApplyFrame(const MeterFrame& frame) {
     MeasurementRecord& r = m_record;
     MeterState& s = m_state;
@@ -155,9 +174,13 @@ void Acquisition::ApplyFrame(const MeterFrame& frame) {
     ResetExtremesIfEmpty();
 
     if (r.m_bReloaded == 1) {
-        // A loaded file is on screen: this frame starts a fresh record.
+        // A loaded file is on screen: this frame starts a fresh record, with its own
+        // extremes; the loaded file's MAX/MIN leave the panel with it.
         r.m_bReloaded = 0;
         EmptyRecord();
+        ResetExtremesIfEmpty();
+        const std::string blanks(9, ' ');
+        ShowExtremes(kMaxStart, blanks, kMinStart, blanks);
     }
     r.m_bNewData = true;
 
@@ -175,7 +198,7 @@ void Acquisition::ApplyFrame(const MeterFrame& frame) {
     s.m_bNegative = frame.bNegative;
     r.m_fScreenValue[screen] = frame.fReading;
     r.m_fValue[total] = frame.fReading;
-    SetText(s.m_strReading, FormatValue(r.m_fScreenValue[screen]), DisplayArea::Reading);
+    SetText(s.m_strReading, FormatReading(r.m_fScreenValue[screen]), DisplayArea::Reading);
 
     m_strScratch = frame.bCelsius ? "C" : "F";
     r.m_strScreenUnit[screen] = m_strScratch;
@@ -189,7 +212,13 @@ void Acquisition::ApplyFrame(const MeterFrame& frame) {
     s.m_bLogHasValue = frame.bLogHasValue;
     s.m_bLogRecord = frame.bLogRecord;
 
-    if (IsImmediate()) {
+    if (IsImmediate() && r.IsFull()) {
+        // Nothing is committed, so the extremes must not see it either.
+        if (s.m_bLogRecord) {
+            ++m_nLostLogEntries;
+            m_bLogEntryLostInRead = true;
+        }
+    } else if (IsImmediate()) {
         UpdateExtremes();
         if (s.m_bLogRecord && !s.m_bLogHasValue) {
             r.m_fScreenValue[screen] = kNoValueMarker;
@@ -198,11 +227,7 @@ void Acquisition::ApplyFrame(const MeterFrame& frame) {
         // A logged entry without a value has no reading to show in the list.
         std::string data = s.m_strReading;
         if (s.m_bLogRecord) data = s.m_bLogHasValue ? s.m_strReading + "log" : "----log";
-        // A full record commits nothing; a row would repeat the last number and time.
-        if (!Commit(data) && s.m_bLogRecord) {
-            ++m_nLostLogEntries;
-            m_bLogEntryLostInRead = true;
-        }
+        Commit(data);
     } else if (s.m_nSampleIndex > 0 && !r.IsFull()) {
         r.m_bSamplePending = true;
     }
@@ -237,6 +262,7 @@ void Acquisition::ClearAll() {
     m_record.m_nScreenCount = 0;
     m_record.m_nTotalCount = 0;
     m_record.m_bSamplePending = false;
+    m_record.m_bUnsaved = false;
     m_sink.InvalidateDisplay();
     m_sink.ClearList();
     m_sink.RecordEmptied();

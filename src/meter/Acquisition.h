@@ -66,6 +66,9 @@ class Acquisition {
     void OnReceive(const std::uint8_t* pBytes, std::size_t nCount);
     // A receive event of another kind: only the extremes reset on an empty record.
     void OnOtherEvent();
+    // The port opened, closed or was lost: a partial frame waiting from before can
+    // never be completed by bytes from after, so it is dropped.
+    void OnLinkOpenedOrClosed();
     // Applies one decoded frame (the per-frame steps; no lamp, no capacity check).
     void ApplyFrame(const MeterFrame& frame);
     // Sample timer tick.
@@ -89,10 +92,14 @@ class Acquisition {
     std::uint64_t FramesApplied() const { return m_nFramesApplied; }
     // Logged entries that arrived while the record was full and were not recorded.
     std::uint64_t LostLogEntries() const { return m_nLostLogEntries; }
+    // Frames that came in the same read after the frame that filled the record.
+    std::uint64_t FramesAfterFull() const { return m_nFramesAfterFull; }
 
   private:
     bool IsImmediate() const;
     void UpdateExtremes();
+    // Puts MAX/MIN on the panel, redrawing an area whenever its text or value changes.
+    void ShowExtremes(float fMax, const std::string& strMax, float fMin, const std::string& strMin);
     void SetText(std::string& target, const std::string& value, DisplayArea area);
     void ResetExtremesIfEmpty();
     // Advances both counts and lists the committed slot; false when full.
@@ -107,6 +114,7 @@ class Acquisition {
     std::vector<RawFrame> m_frames;
     std::uint64_t m_nFramesApplied = 0;
     std::uint64_t m_nLostLogEntries = 0;
+    std::uint64_t m_nFramesAfterFull = 0;
     bool m_bLogEntryLostInRead = false;
     std::string m_strScratch;
 };

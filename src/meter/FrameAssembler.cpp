@@ -44,6 +44,7 @@ void FrameAssembler::Push(const std::uint8_t* pBytes, std::size_t nCount,
 }
 
 void FrameAssembler::Reset() {
+    m_nDropped += m_nPending;
     m_nPending = 0;
 }
 

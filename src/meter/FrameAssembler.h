@@ -19,7 +19,8 @@ class FrameAssembler {
     // `frames` (cleared first), in arrival order. Bytes that cannot start a frame
     // are dropped one at a time; a tail too short to judge waits for the next read.
     void Push(const std::uint8_t* pBytes, std::size_t nCount, std::vector<RawFrame>& frames);
-    // Forgets the bytes waiting for the rest of a frame; the counters keep going.
+    // Forgets the bytes waiting for the rest of a frame and counts them as dropped,
+    // so bytes from before a gap in the stream never join bytes from after it.
     void Reset();
     // Bytes dropped because no well-formed frame started with them.
     std::uint64_t DroppedBytes() const { return m_nDropped; }

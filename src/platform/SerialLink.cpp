@@ -81,6 +81,7 @@ SerialLink::SerialLink(QObject* parent) : QObject(parent), m_port(new QSerialPor
         }
         const QString reason = m_port->errorString();
         m_port->close();
+        emit OpenStateChanged(false);
         emit LinkLost(QStringLiteral("The connection to %1 was lost (%2).").arg(m_device, reason));
     });
 }
@@ -103,6 +104,8 @@ SerialOpenResult SerialLink::Open(const QString& device) {
     if (!opened) {
         opened = m_port->open(QIODevice::ReadOnly);
     }
+    // Even a failed attempt ends the stretch of bytes read before it.
+    emit OpenStateChanged(opened);
     if (!opened) {
         result.reason = m_port->errorString();
         result.kind = KindOf(m_port->error(), device, result.reason);
@@ -121,6 +124,7 @@ SerialOpenResult SerialLink::Open(const QString& device) {
 void SerialLink::Close() {
     if (m_port->isOpen()) {
         m_port->close();
+        emit OpenStateChanged(false);
     }
 }
 

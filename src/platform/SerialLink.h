@@ -38,6 +38,9 @@ class SerialLink : public QObject {
     void BytesReceived(const QByteArray& bytes);
     // The open port failed (device gone, read error); it has been closed.
     void LinkLost(const QString& message);
+    // The port was opened or closed (by a call or because it was lost): bytes from
+    // before belong to another stretch of the line than bytes from after.
+    void OpenStateChanged(bool open);
 
   private:
     QSerialPort* m_port;  // owned through Qt parenting

@@ -467,8 +467,16 @@ std::string ProposedDataFileName(TimeStamp saveTime) {
     return FormatLocalTime(saveTime, "%y-%m-%d %H.%M.%S.Mvrlog");
 }
 
+namespace {
+std::vector<std::uint8_t> EncodeRecord(const MeasurementRecord& record) {
+    MeterState panel;
+    SetPanelExtremes(record, panel);
+    return EncodeDataFile(record, panel);
+}
+}  // namespace
+
 FileResult SaveRecording(IFileSystem& fs, const std::string& dataPath, TimeStamp saveTime,
-                         const MeasurementRecord& record, const MeterState& state) {
+                         const MeasurementRecord& record) {
     FileResult result;
     result.dataPath = dataPath;
     const stdfs::path folder = stdfs::path(dataPath).parent_path();
@@ -483,16 +491,16 @@ FileResult SaveRecording(IFileSystem& fs, const std::string& dataPath, TimeStamp
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
     files.emplace_back(result.listingPath,
                        std::vector<std::uint8_t>(listing.begin(), listing.end()));
-    files.emplace_back(dataPath, EncodeDataFile(record, state));
+    files.emplace_back(dataPath, EncodeRecord(record));
     result.ok = fs.WriteAll(files, result.error);
     return result;
 }
 
 FileResult SaveDataFileOnly(IFileSystem& fs, const std::string& dataPath,
-                            const MeasurementRecord& record, const MeterState& state) {
+                            const MeasurementRecord& record) {
     FileResult result;
     result.dataPath = dataPath;
-    result.ok = fs.WriteAll({{dataPath, EncodeDataFile(record, state)}}, result.error);
+    result.ok = fs.WriteAll({{dataPath, EncodeRecord(record)}}, result.error);
     return result;
 }
 

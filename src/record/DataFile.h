@@ -56,13 +56,14 @@ struct FileResult {
 
 // "%y-%m-%d %H.%M.%S.Mvrlog"
 std::string ProposedDataFileName(TimeStamp saveTime);
-// Saves the data file at `dataPath` and the text listing, named after `saveTime`,
-// in the same folder.
+// Saves the whole record as a data file at `dataPath` and the text listing, named
+// after `saveTime`, in the same folder. MAX and MIN are the record's own, whatever
+// the panel shows (a loaded file's, say).
 FileResult SaveRecording(IFileSystem& fs, const std::string& dataPath, TimeStamp saveTime,
-                         const MeasurementRecord& record, const MeterState& state);
-// Data file only (the platform's standard save).
+                         const MeasurementRecord& record);
+// Data file only (the standard save).
 FileResult SaveDataFileOnly(IFileSystem& fs, const std::string& dataPath,
-                            const MeasurementRecord& record, const MeterState& state);
+                            const MeasurementRecord& record);
 FileResult LoadDataFile(IFileSystem& fs, const std::string& path, DataFileContents& out);
 
 }  // namespace mivora

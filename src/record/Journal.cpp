@@ -55,8 +55,8 @@ bool ParsePayload(const std::uint8_t* p, std::size_t n, JournalEntry& e) {
     if (n < 4 + 8 + 1) return false;
     std::uint32_t bits = GetU32(p);
     std::memcpy(&e.value, &bits, 4);
-    std::uint64_t t = static_cast<std::uint64_t>(GetU32(p + 4)) |
-                      static_cast<std::uint64_t>(GetU32(p + 8)) << 32;
+    std::uint64_t t =
+        static_cast<std::uint64_t>(GetU32(p + 4)) | static_cast<std::uint64_t>(GetU32(p + 8)) << 32;
     e.time = static_cast<TimeStamp>(t);
     std::size_t pos = 12;
     std::size_t unitLen = p[pos++];
@@ -69,7 +69,9 @@ bool ParsePayload(const std::uint8_t* p, std::size_t n, JournalEntry& e) {
     return true;
 }
 
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
 
 }  // namespace
 
@@ -138,7 +140,8 @@ bool ReadJournal(const std::string& path, JournalContents& out, std::string& err
     return true;
 }
 
-void RestoreFromJournal(const JournalContents& contents, MeasurementRecord& record) {
+void RestoreFromJournal(const JournalContents& contents, MeasurementRecord& record,
+                        MeterState& state) {
     int n = static_cast<int>(contents.entries.size());
     if (n > kMaxCount) n = kMaxCount;
     for (int i = 0; i < n; ++i) {
@@ -151,18 +154,24 @@ void RestoreFromJournal(const JournalContents& contents, MeasurementRecord& reco
     record.m_nTotalCount = record.m_nScreenCount = n;
     record.m_bReloaded = 0;
     record.m_bSamplePending = false;
-    record.m_fMax = -100.0f;
-    record.m_fMin = 2000.0f;
+    record.m_fMax = kMaxStart;
+    record.m_fMin = kMinStart;
     for (int i = 0; i < n; ++i) {
-        // Extremes saw the decoded reading, not the marker; the marker is the best we have.
-        float v = record.m_fValue[i];
-        if (v >= kNoValueMarker) continue;
+        // The live extremes saw a marker's decoded reading, which the journal does not
+        // keep: a marker moves nothing here.
+        const float v = record.m_fValue[i];
+        if (IsNoValueMarker(v)) continue;
         if (v > record.m_fMax) record.m_fMax = v;
         if (v < record.m_fMin) record.m_fMin = v;
     }
+    record.m_bUnsaved = n > 0;
+    SetPanelExtremes(record, state);
+    if (n > 0) state.m_strUnitText = record.m_strUnit[static_cast<std::size_t>(n - 1)];
 }
 
-Journal::~Journal() { Close(); }
+Journal::~Journal() {
+    Close();
+}
 
 bool Journal::Open(const std::string& path, bool durable, std::string& error) {
     Close();
@@ -253,8 +262,8 @@ bool Journal::Clear(std::string& error) {
         error = path + ": " + ErrnoText();
         return false;
     }
-    bool ok = std::fwrite(kJournalSignature, 1, sizeof kJournalSignature, f) ==
-              sizeof kJournalSignature;
+    bool ok =
+        std::fwrite(kJournalSignature, 1, sizeof kJournalSignature, f) == sizeof kJournalSignature;
     std::fclose(f);
     if (!ok) {
         error = path + ": " + ErrnoText();

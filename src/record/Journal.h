@@ -31,12 +31,15 @@ bool ParseJournal(const std::uint8_t* pBytes, std::size_t nCount, JournalContent
 // Reads a journal file; false with `error` when it cannot be read or is no journal.
 bool ReadJournal(const std::string& path, JournalContents& out, std::string& error);
 // The whole record as the journal holds it; the screen series shows the same readings.
-void RestoreFromJournal(const JournalContents& contents, MeasurementRecord& record);
+// The panel gets the record's MAX/MIN and the unit of its last reading. The record
+// counts as unsaved.
+void RestoreFromJournal(const JournalContents& contents, MeasurementRecord& record,
+                        MeterState& state);
 std::vector<std::uint8_t> EncodeJournalEntry(const JournalEntry& entry);
 extern const char kJournalSignature[8];
 
 class Journal {
-public:
+  public:
     Journal() = default;
     ~Journal();
     Journal(const Journal&) = delete;
@@ -57,7 +60,7 @@ public:
     void Remove();
     void Close();
 
-private:
+  private:
     bool Sync(std::string& error);
 
     std::FILE* m_file = nullptr;

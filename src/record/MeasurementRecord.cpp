@@ -24,24 +24,43 @@ MeasurementRecord::MeasurementRecord()
 }
 
 int SampleIntervalMs(int index) {
-    static const int kPeriods[] = {0,      2000,   5000,    10000,   30000,   60000,
+    static const int kPeriods[] = {0,      2000,   5000,   10000,   30000,   60000,
                                    120000, 300000, 600000, 1800000, 2700000, 3600000};
     if (index < 1 || index > 11) return 0;
     return kPeriods[index];
 }
 
 const std::vector<std::string>& IntervalNames() {
-    static const std::vector<std::string> kNames = {"Auto", "2s",    "5s",    "10s",
-                                                    "30s",  "1min",  "2min",  "5min",
+    static const std::vector<std::string> kNames = {"Auto",  "2s",    "5s",    "10s",
+                                                    "30s",   "1min",  "2min",  "5min",
                                                     "10min", "30min", "45min", "60min"};
     return kNames;
 }
 
-std::string ValueText(float value) {
-    if (value >= kNoValueMarker) return "----";
+std::string FormatReading(float value) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(value));
     return buf;
+}
+
+std::string ValueText(float value) {
+    if (IsNoValueMarker(value)) return "----";
+    return FormatReading(value);
+}
+
+void SetPanelExtremes(const MeasurementRecord& record, MeterState& state) {
+    // The starting extremes cross (max < min) until a reading moves one of them.
+    if (record.m_nTotalCount <= 0 || record.m_fMax < record.m_fMin) {
+        state.m_strMaxText.clear();
+        state.m_strMinText.clear();
+        state.m_fDisplayMax = 0.0f;
+        state.m_fDisplayMin = 0.0f;
+        return;
+    }
+    state.m_strMaxText = FormatReading(record.m_fMax);
+    state.m_strMinText = FormatReading(record.m_fMin);
+    state.m_fDisplayMax = record.m_fMax;
+    state.m_fDisplayMin = record.m_fMin;
 }
 
 }  // namespace mivora

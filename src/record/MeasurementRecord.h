@@ -10,7 +10,14 @@ namespace mivora {
 
 constexpr int kRecordSlots = 4005;
 constexpr int kMaxCount = 4000;
-constexpr float kNoValueMarker = 3000.0f;  // a logged entry without a value
+// A logged entry without a value. Only this exact value: the meter reads up to
+// 6553.5, and files written earlier hold exactly 3000.0 for their markers.
+constexpr float kNoValueMarker = 3000.0f;
+constexpr float kMaxStart = -100.0f;  // the running maximum of an empty record
+constexpr float kMinStart = 2000.0f;  // the running minimum of an empty record
+inline bool IsNoValueMarker(float value) {
+    return value == kNoValueMarker;
+}
 
 struct MeasurementRecord {
     MeasurementRecord();
@@ -28,11 +35,14 @@ struct MeasurementRecord {
     int m_nMaxCount = kMaxCount;
     std::vector<std::string> m_strScreenUnit;
     std::vector<std::string> m_strUnit;
-    float m_fMax = -100.0f;
-    float m_fMin = 2000.0f;
+    float m_fMax = kMaxStart;
+    float m_fMin = kMinStart;
     int m_bReloaded = 0;
     bool m_bSamplePending = false;
     bool m_bNewData = false;
+    // Readings were committed since the last successful Save, Clear All, full-record
+    // restart or program start; a recovered record counts as unsaved.
+    bool m_bUnsaved = false;
 
     bool IsFull() const { return m_nTotalCount >= m_nMaxCount; }
 };
@@ -73,7 +83,12 @@ int SampleIntervalMs(int index);
 // "Auto", "2s", ... "60min"; the list entry texts in index order.
 const std::vector<std::string>& IntervalNames();
 
+// A reading as every text shows it: "%.1f" (negative zero keeps its sign).
+std::string FormatReading(float value);
 // The DATA text of a listing or table row: "%.1f", or "----" for the marker.
 std::string ValueText(float value);
+// The panel's MAX/MIN texts and values for what the whole record holds: the running
+// extremes, or blank texts when no reading has moved them.
+void SetPanelExtremes(const MeasurementRecord& record, MeterState& state);
 
 }  // namespace mivora

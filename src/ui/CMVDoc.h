@@ -23,11 +23,6 @@ class CMVDoc {
     // Asks the view to redraw the graph (the document's update of all views).
     void UpdateAllViews();
 
-    // Loads a data file into the screen series and the panel state; on failure
-    // nothing is changed and `error` names the file and the reason.
-    bool Load(mivora::IFileSystem& fs, const QString& path, mivora::MeterState& state,
-              QString& error);
-
     // Where the platform's standard save writes without asking; empty until a
     // first standard save.
     QString m_strPathName;

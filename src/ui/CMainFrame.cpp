@@ -44,11 +44,6 @@ class WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-QString ListValueText(float value) {
-    if (value >= mivora::kNoValueMarker) return "----";
-    return QString::asprintf("%.1f", static_cast<double>(value));
-}
-
 }  // namespace
 
 CMainFrame::CMainFrame(CMVDoc& doc, QWidget* parent)
@@ -98,6 +93,8 @@ CMainFrame::CMainFrame(CMVDoc& doc, QWidget* parent)
                         static_cast<std::size_t>(bytes.size()));
     });
     connect(&m_comm, &mivora::SerialLink::LinkLost, this, &CMainFrame::OnLinkLost);
+    connect(&m_comm, &mivora::SerialLink::OpenStateChanged, this,
+            [this](bool) { m_acq.OnLinkOpenedOrClosed(); });
     qApp->installEventFilter(this);
 
     m_view->OnInitialUpdate();
@@ -374,32 +371,54 @@ CMainFrame::SaveOutcome CMainFrame::OnSave() {
     mivora::FileResult result;
     {
         const WaitCursor wait;
-        result = mivora::SaveRecording(*m_fs, path.toStdString(), now, m_doc.Record(), m_state);
+        result = mivora::SaveRecording(*m_fs, path.toStdString(), now, m_doc.Record());
     }
     if (!result.ok) {
         m_prompts->Error(this, QString::fromStdString(result.error));
         return SaveOutcome::Failed;
     }
+    m_doc.Record().m_bUnsaved = false;
     return SaveOutcome::Saved;
+}
+
+bool CMainFrame::ReadDataFile(const QString& path, mivora::DataFileContents& contents) {
+    mivora::FileResult result;
+    {
+        const WaitCursor wait;
+        result = mivora::LoadDataFile(*m_fs, path.toStdString(), contents);
+    }
+    if (!result.ok) m_prompts->Error(this, QString::fromStdString(result.error));
+    return result.ok;
+}
+
+bool CMainFrame::MayReplaceRecord() {
+    // The first frame after a load empties the record: it must be saved or given up now.
+    if (!m_doc.Record().m_bUnsaved) return true;
+    switch (m_prompts->AskYesNoCancel(this, mivora::kSaveQuestion)) {
+        case mivora::IPrompts::Answer::Yes:
+            return OnSave() == SaveOutcome::Saved;
+        case mivora::IPrompts::Answer::No:
+            return true;
+        case mivora::IPrompts::Answer::Cancel:
+            break;
+    }
+    return false;
+}
+
+void CMainFrame::ShowLoadedFile(const mivora::DataFileContents& contents, bool fillList) {
+    mivora::ApplyDataFile(contents, m_doc.Record(), m_state);
+    m_acq.FileLoaded();
+    InvalidateDisplay();
+    if (fillList) RefillList();
+    m_doc.UpdateAllViews();
 }
 
 void CMainFrame::OnOpen() {
     const QString path = m_prompts->OpenFileName(this, kDataFileFilter);
     if (path.isEmpty()) return;
-    QString error;
-    bool ok = false;
-    {
-        const WaitCursor wait;
-        ok = m_doc.Load(*m_fs, path, m_state, error);
-    }
-    if (!ok) {
-        m_prompts->Error(this, error);
-        return;
-    }
-    m_acq.FileLoaded();
-    InvalidateDisplay();
-    RefillList();
-    m_doc.UpdateAllViews();
+    mivora::DataFileContents contents;
+    if (!ReadDataFile(path, contents) || !MayReplaceRecord()) return;
+    ShowLoadedFile(contents, true);
 }
 
 QString CMainFrame::JournalPath() {
@@ -415,9 +434,10 @@ void CMainFrame::StartJournal() {
         !left.entries.empty() &&
         m_prompts->AskYesNo(this, "Recover the readings of an interrupted recording?")) {
         mivora::MeasurementRecord& r = m_doc.Record();
-        mivora::RestoreFromJournal(left, r);
+        mivora::RestoreFromJournal(left, r, m_state);
         m_view->m_barList.DeleteAllItems();
         FillList(r.m_fValue, r.m_strUnit, r.m_strTime, r.m_nTotalCount);
+        InvalidateDisplay();
         RedrawGraph();
         recovered = true;
     }
@@ -462,7 +482,7 @@ void CMainFrame::FillList(const std::vector<float>& values, const std::vector<st
         mivora::ListRow row;
         row.index = i;
         row.no = std::to_string(i + 1);
-        row.data = ListValueText(values[k]).toStdString();
+        row.data = mivora::ValueText(values[k]);
         row.unit = units[k];
         row.time = times[k];
         list.AppendRow(row, i == count - 1);
@@ -471,15 +491,17 @@ void CMainFrame::FillList(const std::vector<float>& values, const std::vector<st
 }
 
 bool CMainFrame::OpenDocumentFile(const QString& path, QString& error) {
-    bool ok = false;
+    mivora::DataFileContents contents;
+    mivora::FileResult result;
     {
         const WaitCursor wait;
-        ok = m_doc.Load(*m_fs, path, m_state, error);
+        result = mivora::LoadDataFile(*m_fs, path.toStdString(), contents);
     }
-    if (!ok) return false;
-    m_acq.FileLoaded();
-    InvalidateDisplay();
-    m_doc.UpdateAllViews();
+    if (!result.ok) {
+        error = QString::fromStdString(result.error);
+        return false;
+    }
+    ShowLoadedFile(contents, false);
     return true;
 }
 
@@ -491,8 +513,9 @@ void CMainFrame::OnStandardNew() {
 void CMainFrame::OnStandardOpen() {
     const QString path = m_prompts->OpenFileName(this, "All Files (*)");
     if (path.isEmpty()) return;
-    QString error;
-    if (!OpenDocumentFile(path, error)) m_prompts->Error(this, error);
+    mivora::DataFileContents contents;
+    if (!ReadDataFile(path, contents) || !MayReplaceRecord()) return;
+    ShowLoadedFile(contents, false);
 }
 
 void CMainFrame::OnStandardSave() {
@@ -506,12 +529,13 @@ void CMainFrame::OnStandardSave() {
     mivora::FileResult result;
     {
         const WaitCursor wait;
-        result = mivora::SaveDataFileOnly(*m_fs, path.toStdString(), m_doc.Record(), m_state);
+        result = mivora::SaveDataFileOnly(*m_fs, path.toStdString(), m_doc.Record());
     }
     if (!result.ok) {
         m_prompts->Error(this, QString::fromStdString(result.error));
         return;
     }
+    m_doc.Record().m_bUnsaved = false;
     m_doc.m_strPathName = path;
 }
 
@@ -570,7 +594,8 @@ void CMainFrame::WriteSettingsFile() {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     WriteSettingsFile();
-    if (m_doc.Record().m_nTotalCount > 1 && m_prompts->AskYesNo(this, mivora::kSaveQuestion)) {
+    // Any unsaved reading is asked for, a single one too.
+    if (m_doc.Record().m_bUnsaved && m_prompts->AskYesNo(this, mivora::kSaveQuestion)) {
         if (OnSave() != SaveOutcome::Saved) {
             // Nothing was written: closing now would lose the readings.
             event->ignore();

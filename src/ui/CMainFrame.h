@@ -132,6 +132,13 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     void FillList(const std::vector<float>& values, const std::vector<std::string>& units,
                   const std::vector<std::string>& times, int count);
     void OnLinkLost(const QString& message);
+    // Reads a data file without showing it; a failure is reported.
+    bool ReadDataFile(const QString& path, mivora::DataFileContents& contents);
+    // Unsaved readings would be lost to what replaces them: asks, and saves on Yes.
+    // False when the user cancels or the save does not happen.
+    bool MayReplaceRecord();
+    // Puts a read data file on the screen (graph, panel, and the list when asked).
+    void ShowLoadedFile(const mivora::DataFileContents& contents, bool fillList);
 
     CMVDoc& m_doc;
     mivora::MeterState m_state;

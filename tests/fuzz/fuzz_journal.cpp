@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!mivora::ParseJournal(data, c.validBytes, again, error)) std::abort();
     if (again.entries.size() != c.entries.size() || again.damagedBytes != 0) std::abort();
     static mivora::MeasurementRecord record;  // built once: it holds 4005 slots
-    mivora::RestoreFromJournal(c, record);
+    mivora::MeterState state;
+    mivora::RestoreFromJournal(c, record, state);
     return 0;
 }

@@ -31,6 +31,10 @@ class ScriptedPrompts : public mivora::IPrompts {
         questions << text;
         return answerYes;
     }
+    Answer AskYesNoCancel(QWidget*, const QString& text) override {
+        questions << text;
+        return threeWayAnswer;
+    }
     QString SaveFileName(QWidget*, const QString& proposed, const QString& filter,
                          const QString&) override {
         proposedSaves << proposed;
@@ -44,6 +48,7 @@ class ScriptedPrompts : public mivora::IPrompts {
 
     QStringList informs, errors, questions, proposedSaves, filters;
     bool answerYes = false;
+    Answer threeWayAnswer = Answer::Cancel;
     QString savePath;  // empty: the user cancels
     QString openPath;
 };

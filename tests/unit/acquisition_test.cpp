@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "meter/MeterFrame.h"
+#include "record/DataFile.h"
 #include "record/MeasurementRecord.h"
 #include "record/TimeText.h"
 
@@ -344,7 +346,8 @@ TEST_F(AcquisitionTest, ExtremesRules) {
     EXPECT_FLOAT_EQ(record.m_fMax, -100.0f);
     EXPECT_FLOAT_EQ(record.m_fMin, -150.0f);
     EXPECT_EQ(state.m_strMaxText, "-100.0");
-    EXPECT_EQ(sink.Count(DisplayArea::Max), 0);
+    // The maximum kept its value but its text appeared: the MAX area is redrawn.
+    EXPECT_EQ(sink.Count(DisplayArea::Max), 1);
     EXPECT_EQ(sink.Count(DisplayArea::Min), 1);
 
     Send(Frame(500));
@@ -622,6 +625,172 @@ TEST_F(AcquisitionTest, SwitchOnTakesThePanelIntervalOnlyOnce) {
         EXPECT_FALSE(s.m_bRestartSampleTimer);
         EXPECT_EQ(out.graphRedraws, 0);
     }
+}
+
+TEST_F(AcquisitionTest, HalfAFrameBeforeTheLinkClosesNeverJoinsBytesAfterIt) {
+    const Bytes first = Frame(1000), half = Frame(255), other = Frame(256), last = Frame(257);
+    Send(first);
+    acq.OnReceive(half.data(), 5);       // the head of 25.5
+    acq.OnLinkOpenedOrClosed();          // Off, On
+    acq.OnReceive(other.data() + 5, 5);  // the tail of 25.6
+    Send(last);
+    ASSERT_EQ(record.m_nTotalCount, 2);
+    EXPECT_FLOAT_EQ(record.m_fValue[0], 100.0f);
+    EXPECT_FLOAT_EQ(record.m_fValue[1], 25.7f);
+    ASSERT_EQ(sink.rows.size(), 2u);
+    EXPECT_EQ(sink.rows[1].data, "25.7");
+    EXPECT_EQ(acq.Assembler().DroppedBytes(), 10u);
+}
+
+TEST_F(AcquisitionTest, TheFullRecordStopDropsAPartialFrame) {
+    state.m_bOnLine = true;
+    FillAuto(3999);
+    // The 4000th reading and the head of another frame in one read.
+    Bytes read = Frame(400);
+    const Bytes next = Frame(401);
+    read.insert(read.end(), next.begin(), next.begin() + 4);
+    Send(read);
+    EXPECT_EQ(record.m_nTotalCount, 4000);
+    EXPECT_EQ(acq.Assembler().PendingBytes(), 0u);
+    EXPECT_EQ(acq.Assembler().DroppedBytes(), 4u);
+}
+
+// The frame that fills the record ends what a read can change: the original took
+// one frame per receive event and the port was closed before the next.
+TEST_F(AcquisitionTest, FramesAfterTheOneThatFilledTheRecordChangeNothing) {
+    state.m_bOnLine = true;
+    FillAuto(3999, 100);
+    sink.Forget();
+    Send(Concat({Frame(4000),                                          // 400.0: the 4000th
+                 Frame(4005, kCelsius, kMax, 80),                      // higher, other mode
+                 Frame(9999, kLogEntry | kLogValue | kCelsius, kLog),  // logged, refused
+                 Frame(3000, kNegative)}));                            // lower, other unit
+    EXPECT_EQ(record.m_nTotalCount, 4000);
+    EXPECT_FLOAT_EQ(record.m_fValue[3999], 400.0f);
+    // Neither the extremes nor the panel saw the frames after it.
+    EXPECT_FLOAT_EQ(record.m_fMax, 400.0f);
+    EXPECT_FLOAT_EQ(record.m_fMin, 10.0f);
+    EXPECT_EQ(state.m_strMaxText, "400.0");
+    EXPECT_EQ(state.m_strMinText, "10.0");
+    EXPECT_EQ(state.m_strReading, "400.0");
+    EXPECT_EQ(state.m_strMode, "EMS");
+    EXPECT_EQ(state.m_strEmissivity, "0.95");
+    EXPECT_EQ(state.m_strUnitText, "C");
+    EXPECT_FALSE(state.m_bLogRecord);
+    // The current slot past the end is untouched.
+    EXPECT_FLOAT_EQ(record.m_fValue[4000], 0.0f);
+    EXPECT_EQ(record.m_strTime[4000], "");
+    EXPECT_EQ(acq.FramesAfterFull(), 3u);
+    EXPECT_EQ(acq.LostLogEntries(), 1u);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_NE(sink.messages[0].find("logged entry"), std::string::npos);
+    EXPECT_EQ(sink.rows.size(), 1u);
+
+    // The data file holds the record's own extremes.
+    MeterState panel;
+    SetPanelExtremes(record, panel);
+    EXPECT_EQ(panel.m_strMaxText, "400.0");
+
+    // A logged entry in a later read while full is refused and moves no extreme.
+    Send(Frame(9999, kLogEntry | kLogValue | kCelsius, kLog));
+    EXPECT_FLOAT_EQ(record.m_fMax, 400.0f);
+    EXPECT_EQ(state.m_strMaxText, "400.0");
+    EXPECT_EQ(acq.LostLogEntries(), 2u);
+}
+
+TEST_F(AcquisitionTest, ReadingsAboveTheMarkerAreReadingsAndNegativeZeroKeepsItsSign) {
+    struct Case {
+        int raw, status;
+        const char* listed;
+        float stored;
+    };
+    const Case cases[] = {
+        {30000, kCelsius, "3000.0", 3000.0f},  // a live reading of exactly 3000.0 lists as read
+        {30001, kCelsius, "3000.1", 3000.1f},
+        {65535, kCelsius, "6553.5", 6553.5f},
+        {0, kCelsius | kNegative, "-0.0", -0.0f},
+        {31000, kLogEntry | kCelsius, "----log", kNoValueMarker},  // logged, no value
+        {31000, kLogEntry | kLogValue | kCelsius, "3100.0log", 3100.0f},
+    };
+    for (const Case& c : cases) {
+        const int before = record.m_nTotalCount;
+        Send(Frame(c.raw, c.status, (c.status & kLogEntry) ? kLog : kEms));
+        ASSERT_EQ(record.m_nTotalCount, before + 1);
+        EXPECT_EQ(sink.rows.back().data, c.listed) << c.raw;
+        EXPECT_FLOAT_EQ(record.m_fValue[before], c.stored) << c.raw;
+        EXPECT_EQ(std::signbit(record.m_fValue[before]), std::signbit(c.stored)) << c.raw;
+    }
+    EXPECT_EQ(ValueText(record.m_fValue[1]), "3000.1");
+    EXPECT_EQ(ValueText(record.m_fValue[3]), "-0.0");
+    EXPECT_FLOAT_EQ(record.m_fMax, 6553.5f);
+}
+
+TEST_F(AcquisitionTest, AFrameAfterALoadStartsFreshExtremes) {
+    Send(Frame(990));
+    Send(Frame(200));
+    EXPECT_FLOAT_EQ(record.m_fMax, 99.0f);
+    // A file is loaded: the panel shows its extremes.
+    DataFileContents file;
+    file.count = 1;
+    file.values = {123.4f};
+    file.units = {"C"};
+    file.times = {"04-15-07/10:20:30"};
+    file.maxText = file.minText = "123.4";
+    file.displayMax = file.displayMin = 123.4f;
+    ApplyDataFile(file, record, state);
+    acq.FileLoaded();
+    EXPECT_EQ(state.m_strMaxText, "123.4");
+    sink.Forget();
+
+    Send(Frame(250));
+    EXPECT_EQ(record.m_nTotalCount, 1);
+    EXPECT_FLOAT_EQ(record.m_fMax, 25.0f);
+    EXPECT_FLOAT_EQ(record.m_fMin, 25.0f);
+    EXPECT_EQ(state.m_strMaxText, "25.0");
+    EXPECT_EQ(state.m_strMinText, "25.0");
+    EXPECT_GE(sink.Count(DisplayArea::Max), 1);
+    EXPECT_GE(sink.Count(DisplayArea::Min), 1);
+    MeterState saved;
+    SetPanelExtremes(record, saved);
+    EXPECT_EQ(saved.m_strMaxText, "25.0");
+    EXPECT_EQ(saved.m_strMinText, "25.0");
+}
+
+TEST_F(AcquisitionTest, UnderAnIntervalALoadedFilesExtremesLeaveWithTheFirstFrame) {
+    acq.SelectInterval(3);
+    Send(Frame(500));
+    acq.OnSampleTick();
+    DataFileContents file;
+    file.count = 0;
+    file.maxText = file.minText = "77.7";
+    ApplyDataFile(file, record, state);
+    acq.FileLoaded();
+    sink.Forget();
+    Send(Frame(300));  // pending, not committed yet
+    EXPECT_EQ(record.m_nTotalCount, 0);
+    EXPECT_EQ(state.m_strMaxText.find_first_not_of(' '), std::string::npos) << state.m_strMaxText;
+    EXPECT_EQ(sink.Count(DisplayArea::Max), 1);
+    acq.OnSampleTick();
+    EXPECT_EQ(state.m_strMaxText, "30.0");
+    EXPECT_EQ(state.m_strMinText, "30.0");
+}
+
+TEST_F(AcquisitionTest, UnsavedFromTheFirstCommitUntilTheRecordIsEmptied) {
+    EXPECT_FALSE(record.m_bUnsaved);
+    acq.SelectInterval(3);
+    Send(Frame(100));
+    EXPECT_FALSE(record.m_bUnsaved) << "a pending reading is not yet in the record";
+    acq.OnSampleTick();
+    EXPECT_TRUE(record.m_bUnsaved);
+    acq.ClearScreen();
+    EXPECT_TRUE(record.m_bUnsaved) << "Clear Screen keeps the record";
+    acq.ClearAll();
+    EXPECT_FALSE(record.m_bUnsaved);
+    acq.SelectInterval(0);
+    Send(Frame(100));
+    EXPECT_TRUE(record.m_bUnsaved);
+    acq.RestartFullRecord();
+    EXPECT_FALSE(record.m_bUnsaved);
 }
 
 TEST(DisplayAreaRect, EveryArea) {

@@ -155,6 +155,10 @@ TEST(CliFormat, FrameFieldsReadingLineAndCsv) {
     c.times = {"t1", "t2", "t3"};
     EXPECT_EQ(FormatCsv(c),
               "no,value,unit,time\n1,-6553.5,C,t1\n2,,F,t2\n3,2999.9,\"a,\"\"b\"\"\",t3\n");
+    // Readings above the marker are readings; negative zero keeps its sign.
+    c.values = {3000.1f, 6553.5f, -0.0f};
+    c.units = {"C", "C", "C"};
+    EXPECT_EQ(FormatCsv(c), "no,value,unit,time\n1,3000.1,C,t1\n2,6553.5,C,t2\n3,-0.0,C,t3\n");
 }
 
 TEST(Simulator, FramesAreWellFormedAndFollowTheirSettings) {
@@ -206,38 +210,6 @@ TEST(CliRecovery, JournalBesideTheOutputFile) {
     EXPECT_EQ(RecordJournalPath("/data/run 1.Mvrlog"), "/data/run 1.Mvrlog.journal");
     EXPECT_EQ(RecordJournalPath("run.Mvrlog"), "run.Mvrlog.journal");
     EXPECT_EQ(RecordJournalPath(""), "mivora-record.journal");
-}
-
-TEST(CliRecovery, MaxAndMinTextsFromTheRestoredExtremes) {
-    struct Case {
-        std::vector<float> values;
-        std::string maxText, minText;
-        float max, min;
-    };
-    const Case cases[] = {
-        {{12.3f, -4.56f, 7.0f}, "12.3", "-4.6", 12.3f, -4.56f},
-        {{25.0f}, "25.0", "25.0", 25.0f, 25.0f},
-        // The no-value marker of a logged entry is no extreme.
-        {{kNoValueMarker, 99.94f, kNoValueMarker}, "99.9", "99.9", 99.94f, 99.94f},
-        {{kNoValueMarker}, "", "", 0.0f, 0.0f},
-        {{}, "", "", 0.0f, 0.0f},
-    };
-    for (const Case& c : cases) {
-        JournalContents contents;
-        for (float v : c.values) {
-            JournalEntry e;
-            e.value = v;
-            e.unit = "C";
-            contents.entries.push_back(e);
-        }
-        MeasurementRecord record;
-        RestoreFromJournal(contents, record);
-        const MeterState state = RecoveredMeterState(record);
-        EXPECT_EQ(state.m_strMaxText, c.maxText) << c.values.size();
-        EXPECT_EQ(state.m_strMinText, c.minText) << c.values.size();
-        EXPECT_FLOAT_EQ(state.m_fDisplayMax, c.max) << c.maxText;
-        EXPECT_FLOAT_EQ(state.m_fDisplayMin, c.min) << c.minText;
-    }
 }
 
 }  // namespace

@@ -62,6 +62,11 @@ void AddReading(MeasurementRecord& r, float value, const std::string& unit, Time
     r.m_tTime[i] = t;
     r.m_strTime[i] = FormatTimeText(t);
     ++r.m_nTotalCount;
+    // As acquisition keeps them; a marker's decoded reading is not known here.
+    if (!IsNoValueMarker(value)) {
+        r.m_fMax = std::max(r.m_fMax, value);
+        r.m_fMin = std::min(r.m_fMin, value);
+    }
 }
 
 MeasurementRecord FullRecord() {
@@ -533,7 +538,7 @@ TEST_F(RealFiles, SaveRecordingWritesBothFilesBesideEachOther) {
     const MeasurementRecord r = FullRecord();
     const MeterState state = Panel("289.3", "-60.0", 289.3f, -60.0f);
     const std::string dataPath = Path(ProposedDataFileName(kSampleTime));
-    const FileResult res = SaveRecording(RealFileSystem(), dataPath, kSampleTime, r, state);
+    const FileResult res = SaveRecording(RealFileSystem(), dataPath, kSampleTime, r);
     ASSERT_TRUE(res.ok) << res.error;
     EXPECT_EQ(res.dataPath, dataPath);
     EXPECT_EQ(res.listingPath, Path("07-04-15 10.20.30 .txt"));
@@ -597,7 +602,6 @@ TEST(SaveRecording, ListingGoesBesideTheDataFileAndIsWrittenFirst) {
     UseUtc();
     MeasurementRecord r;
     AddReading(r, 123.4f, "C", kSampleTime);
-    const MeterState state = Panel("123.4", "123.4", 123.4f, 123.4f);
     struct Case {
         std::string dataPath;
         std::string listingPath;
@@ -609,7 +613,7 @@ TEST(SaveRecording, ListingGoesBesideTheDataFileAndIsWrittenFirst) {
     };
     for (const auto& c : cases) {
         FakeFileSystem fs;
-        const FileResult res = SaveRecording(fs, c.dataPath, kSampleTime + 10, r, state);
+        const FileResult res = SaveRecording(fs, c.dataPath, kSampleTime + 10, r);
         ASSERT_TRUE(res.ok) << res.error;
         EXPECT_EQ(res.listingPath, c.listingPath);
         ASSERT_EQ(fs.lastBatch.size(), 2u);
@@ -625,10 +629,10 @@ TEST(SaveRecording, FailuresAreReported) {
     AddReading(r, 1.0f, "C", kSampleTime);
     FakeFileSystem fs;
     fs.failWith = "/x/run.Mvrlog: cannot be written: disk full";
-    FileResult res = SaveRecording(fs, "/x/run.Mvrlog", kSampleTime, r, MeterState{});
+    FileResult res = SaveRecording(fs, "/x/run.Mvrlog", kSampleTime, r);
     EXPECT_FALSE(res.ok);
     EXPECT_EQ(res.error, fs.failWith);
-    res = SaveDataFileOnly(fs, "/x/run.Mvrlog", r, MeterState{});
+    res = SaveDataFileOnly(fs, "/x/run.Mvrlog", r);
     EXPECT_FALSE(res.ok);
     EXPECT_EQ(res.error, fs.failWith);
 }
@@ -637,8 +641,7 @@ TEST(SaveRecording, RefusesADataFileNamedLikeItsListing) {
     UseUtc();
     MeasurementRecord r;
     FakeFileSystem fs;
-    const FileResult res =
-        SaveRecording(fs, "/x/07-04-15 10.20.30 .txt", kSampleTime, r, MeterState{});
+    const FileResult res = SaveRecording(fs, "/x/07-04-15 10.20.30 .txt", kSampleTime, r);
     EXPECT_FALSE(res.ok);
     EXPECT_NE(res.error.find("same name"), std::string::npos) << res.error;
     EXPECT_TRUE(fs.lastBatch.empty());
@@ -648,8 +651,7 @@ TEST(SaveRecording, DataFileOnlyAndLoadBack) {
     MeasurementRecord r;
     AddReading(r, 123.4f, "C", kSampleTime);
     FakeFileSystem fs;
-    const FileResult res =
-        SaveDataFileOnly(fs, "a.Mvrlog", r, Panel("123.4", "123.4", 123.4f, 123.4f));
+    const FileResult res = SaveDataFileOnly(fs, "a.Mvrlog", r);
     ASSERT_TRUE(res.ok) << res.error;
     ASSERT_EQ(fs.lastBatch.size(), 1u);
     EXPECT_EQ(fs.files["a.Mvrlog"], SampleFile());

@@ -179,12 +179,14 @@ TEST(FrameAssembler, ShortTailWaitsButInconsistentTailIsJudgedAtOnce) {
     EXPECT_EQ(c.DroppedBytes(), 2u);
     EXPECT_EQ(c.PendingBytes(), 2u);
 
-    // Reset forgets the waiting bytes.
+    // Reset forgets the waiting bytes and counts them as dropped: the head of a
+    // frame never joins a tail that came after the reset.
     a.Reset();
     EXPECT_EQ(a.PendingBytes(), 0u);
+    EXPECT_EQ(a.DroppedBytes(), 6u);
     a.Push(f.data() + 6, kFrameSize - 6, frames);
     EXPECT_TRUE(frames.empty());
-    EXPECT_EQ(a.DroppedBytes(), kFrameSize - 6);
+    EXPECT_EQ(a.DroppedBytes(), kFrameSize);
 }
 
 TEST(FrameAssembler, EmptyReadsAndOutputCapacityReused) {

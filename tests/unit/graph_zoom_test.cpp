@@ -323,6 +323,15 @@ TEST_F(GraphZoom, TrackingLineAndReadout) {
     EXPECT_EQ(m.eraseTrackX, firstX);
     EXPECT_EQ(graph->g_nTrackX, m.drawTrackX);
     EXPECT_EQ(m.pane2, "-----C");
+    // Only the exact marker reads as missing; the meter reads up to 6553.5.
+    record->m_fScreenValue[30] = 3000.5f;
+    record->m_fScreenValue[40] = -0.0f;
+    m = OnMouseMove(*graph, kClient, *record, meter,
+                    {kLeft + static_cast<int>(30 * step) + 1, 300});
+    EXPECT_EQ(m.pane2, "temp:3000.5C");
+    m = OnMouseMove(*graph, kClient, *record, meter,
+                    {kLeft + static_cast<int>(40 * step) + 1, 300});
+    EXPECT_EQ(m.pane2, "temp:-0.0C");
     // Not dragging: no band.
     EXPECT_FALSE(m.drawDragRect);
     EXPECT_FALSE(meter.m_bRubberBand);

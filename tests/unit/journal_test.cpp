@@ -1,3 +1,5 @@
+#include "record/Journal.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -5,19 +7,18 @@
 #include <fstream>
 #include <iterator>
 
-#include "record/Journal.h"
-
 namespace mivora {
 namespace {
 
 namespace fs = std::filesystem;
 
 class JournalTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("mivora-journal-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            fs::temp_directory_path() /
+            ("mivora-journal-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         path = (dir / "recording.journal").string();
@@ -137,7 +138,8 @@ TEST_F(JournalTest, RestoreFillsBothSeriesAndExtremes) {
     c.entries = {Entry(0), Entry(1), {3000.0f, 5, "C", "t"}, Entry(3)};
     MeasurementRecord r;
     r.m_bSamplePending = true;
-    RestoreFromJournal(c, r);
+    MeterState panel;
+    RestoreFromJournal(c, r, panel);
     EXPECT_EQ(r.m_nTotalCount, 4);
     EXPECT_EQ(r.m_nScreenCount, 4);
     EXPECT_FALSE(r.m_bSamplePending);
@@ -148,6 +150,49 @@ TEST_F(JournalTest, RestoreFillsBothSeriesAndExtremes) {
     EXPECT_EQ(r.m_tTime[3], Entry(3).time);
     EXPECT_FLOAT_EQ(r.m_fMax, Entry(3).value);  // the marker is no reading
     EXPECT_FLOAT_EQ(r.m_fMin, Entry(0).value);
+    EXPECT_TRUE(r.m_bUnsaved);
+    // The panel shows what the record holds: its extremes and the last unit.
+    EXPECT_EQ(panel.m_strMaxText, "-15.5");
+    EXPECT_EQ(panel.m_strMinText, "-20.0");
+    EXPECT_EQ(panel.m_strUnitText, "F");
+}
+
+// What the window shows and what recover writes after a restore come from here.
+TEST(RestoreFromJournal, PanelExtremesFromTheRestoredReadings) {
+    struct Case {
+        std::vector<float> values;
+        std::string maxText, minText;
+        float max, min;
+    };
+    const Case cases[] = {
+        {{12.3f, -4.56f, 7.0f}, "12.3", "-4.6", 12.3f, -4.56f},
+        {{25.0f}, "25.0", "25.0", 25.0f, 25.0f},
+        // The no-value marker of a logged entry is no extreme.
+        {{kNoValueMarker, 99.94f, kNoValueMarker}, "99.9", "99.9", 99.94f, 99.94f},
+        {{kNoValueMarker}, "", "", 0.0f, 0.0f},
+        {{}, "", "", 0.0f, 0.0f},
+        // Readings above the marker are real readings.
+        {{3000.5f, 6553.5f}, "6553.5", "2000.0", 6553.5f, 2000.0f},
+        {{-0.0f}, "-0.0", "-0.0", -0.0f, -0.0f},
+    };
+    for (const Case& c : cases) {
+        JournalContents contents;
+        for (float v : c.values) {
+            JournalEntry e;
+            e.value = v;
+            e.unit = "C";
+            contents.entries.push_back(e);
+        }
+        MeasurementRecord record;
+        MeterState state;
+        RestoreFromJournal(contents, record, state);
+        EXPECT_EQ(state.m_strMaxText, c.maxText) << c.values.size();
+        EXPECT_EQ(state.m_strMinText, c.minText) << c.values.size();
+        EXPECT_FLOAT_EQ(state.m_fDisplayMax, c.max) << c.maxText;
+        EXPECT_FLOAT_EQ(state.m_fDisplayMin, c.min) << c.minText;
+        EXPECT_EQ(state.m_strUnitText, c.values.empty() ? "" : "C");
+        EXPECT_EQ(record.m_bUnsaved, !c.values.empty());
+    }
 }
 
 }  // namespace

@@ -171,6 +171,8 @@ TEST_F(PrintLayout, DirectPrintBeforeAnyDrawingUsesTheScrollPosition) {
 TEST_F(PrintLayout, TablePages) {
     FillWhole(30);
     record->m_fValue[4] = kNoValueMarker;
+    record->m_fValue[5] = 3000.5f;  // a reading, not a marker
+    record->m_fValue[6] = -0.0f;
     ASSERT_EQ(PrintPageCount(*record), 3);
     const PrintPage first = ComputePrintPage(*graph, *record, 2);
     const std::vector<PrintLine> lines = first.Lines();
@@ -194,6 +196,8 @@ TEST_F(PrintLayout, TablePages) {
     EXPECT_EQ(texts[7].text, "12-10-26/09:00:00");
     // Row 5 holds the marker; row 30 is the last on the page.
     EXPECT_EQ(texts[4 + 4 * 4 + 1].text, "----");
+    EXPECT_EQ(texts[4 + 5 * 4 + 1].text, "3000.5");
+    EXPECT_EQ(texts[4 + 6 * 4 + 1].text, "-0.0");
     EXPECT_EQ(texts[4 + 29 * 4].text, "30");
     EXPECT_EQ(texts[4 + 29 * 4].y, 1020 - 30 * 29);
     // The last page carries only the header.

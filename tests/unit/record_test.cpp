@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "record/MeasurementRecord.h"
 #include "record/TimeText.h"
@@ -26,7 +27,7 @@ TEST(MeasurementRecord, StartsEmptyWithFixedStorage) {
 }
 
 TEST(Intervals, TableAndNames) {
-    const int expected[] = {0,      2000,   5000,    10000,   30000,   60000,
+    const int expected[] = {0,      2000,   5000,   10000,   30000,   60000,
                             120000, 300000, 600000, 1800000, 2700000, 3600000};
     for (int i = 0; i < 12; ++i) EXPECT_EQ(SampleIntervalMs(i), expected[i]) << i;
     EXPECT_EQ(SampleIntervalMs(-1), 0);
@@ -36,12 +37,32 @@ TEST(Intervals, TableAndNames) {
     EXPECT_EQ(IntervalNames()[11], "60min");
 }
 
-TEST(ValueText, MarkerAndDecimals) {
-    EXPECT_EQ(ValueText(123.4f), "123.4");
-    EXPECT_EQ(ValueText(-6553.5f), "-6553.5");
-    EXPECT_EQ(ValueText(2999.9f), "2999.9");
-    EXPECT_EQ(ValueText(3000.0f), "----");
-    EXPECT_EQ(ValueText(4000.0f), "----");
+TEST(ValueText, OnlyTheExactMarkerReadsAsMissing) {
+    const std::pair<float, const char*> cases[] = {
+        {123.4f, "123.4"},   {-6553.5f, "-6553.5"}, {2999.9f, "2999.9"}, {3000.0f, "----"},
+        {3000.1f, "3000.1"}, {4000.0f, "4000.0"},   {6553.5f, "6553.5"}, {-3000.0f, "-3000.0"},
+        {-0.0f, "-0.0"},     {0.0f, "0.0"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(ValueText(value), text) << value;
+    EXPECT_EQ(FormatReading(3000.0f), "3000.0");
+    EXPECT_EQ(FormatReading(-0.0f), "-0.0");
+}
+
+TEST(PanelExtremes, BlankUntilAReadingMovedThem) {
+    MeasurementRecord r;
+    MeterState s;
+    s.m_strMaxText = "old";
+    SetPanelExtremes(r, s);
+    EXPECT_EQ(s.m_strMaxText, "");
+    EXPECT_EQ(s.m_strMinText, "");
+    r.m_nTotalCount = 1;
+    r.m_fMax = -100.0f;  // a first reading of -150.0 leaves the maximum here
+    r.m_fMin = -150.0f;
+    SetPanelExtremes(r, s);
+    EXPECT_EQ(s.m_strMaxText, "-100.0");
+    EXPECT_EQ(s.m_strMinText, "-150.0");
+    EXPECT_FLOAT_EQ(s.m_fDisplayMax, -100.0f);
+    EXPECT_FLOAT_EQ(s.m_fDisplayMin, -150.0f);
 }
 
 TEST(TimeText, LocalTimeFormatAndBeyond2038) {

@@ -22,6 +22,15 @@ bool DialogPrompts::AskYesNo(QWidget* parent, const QString& text) {
                                  QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+IPrompts::Answer DialogPrompts::AskYesNoCancel(QWidget* parent, const QString& text) {
+    const QMessageBox::StandardButton b = QMessageBox::question(
+        parent, kCaption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+        QMessageBox::Yes);
+    if (b == QMessageBox::Yes) return Answer::Yes;
+    if (b == QMessageBox::No) return Answer::No;
+    return Answer::Cancel;
+}
+
 QString DialogPrompts::SaveFileName(QWidget* parent, const QString& proposedPath,
                                     const QString& filter, const QString& defaultSuffix) {
     QFileDialog dialog(parent, QString(), proposedPath, filter);

@@ -16,6 +16,9 @@ class IPrompts {
     virtual void Error(QWidget* parent, const QString& text) = 0;
     // Yes and No; true for Yes.
     virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
+    enum class Answer { Yes, No, Cancel };
+    // Yes, No and Cancel; closing the box is Cancel.
+    virtual Answer AskYesNoCancel(QWidget* parent, const QString& text) = 0;
     // Empty when cancelled.
     virtual QString SaveFileName(QWidget* parent, const QString& proposedPath,
                                  const QString& filter, const QString& defaultSuffix) = 0;
@@ -28,6 +31,7 @@ class DialogPrompts final : public IPrompts {
     void Inform(QWidget* parent, const QString& text) override;
     void Error(QWidget* parent, const QString& text) override;
     bool AskYesNo(QWidget* parent, const QString& text) override;
+    Answer AskYesNoCancel(QWidget* parent, const QString& text) override;
     QString SaveFileName(QWidget* parent, const QString& proposedPath, const QString& filter,
                          const QString& defaultSuffix) override;
     QString OpenFileName(QWidget* parent, const QString& filter) override;
