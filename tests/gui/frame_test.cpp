@@ -486,10 +486,7 @@ TEST_F(FrameTest, CloseWritesTheSixSettingsAndKeepsThePortMap) {
 TEST_F(FrameTest, CloseAsksToSaveAndACancelledSaveKeepsTheWindow) {
     SwitchOn();
     SendAndWait(100);
-    EXPECT_TRUE(m_frame->close());  // one reading: no question
-    EXPECT_TRUE(m_prompts.questions.isEmpty());
-    m_frame->show();
-    Record().m_nTotalCount = 2;
+    SendAndWait(200);
     m_prompts.answerYes = true;
     EXPECT_FALSE(m_frame->close());
     EXPECT_EQ(m_prompts.questions, QStringList({"Do you want to save? "}));

@@ -40,6 +40,20 @@ TEST_F(JournalWindowTest, YesRestoresEveryCommittedReadingAfterAnUncleanEnd) {
     EXPECT_FLOAT_EQ(r.m_fScreenValue[1], 25.0f);
     EXPECT_EQ(r.m_strUnit[2], "C");
     EXPECT_EQ(app.MainFrame()->View().m_barList.RowCount(), 3);
+    // The panel and a Save show what the readings hold, as recover writes them.
+    const MeterState& s = app.MainFrame()->State();
+    EXPECT_EQ(s.m_strMaxText, "101.7");
+    EXPECT_EQ(s.m_strMinText, "23.4");
+    EXPECT_FLOAT_EQ(s.m_fDisplayMax, 101.7f);
+    EXPECT_EQ(s.m_strUnitText, "C");
+    EXPECT_TRUE(r.m_bUnsaved);
+    prompts.savePath = m_dir.filePath("recovered.Mvrlog");
+    ASSERT_EQ(app.MainFrame()->OnSave(), CMainFrame::SaveOutcome::Saved);
+    DataFileContents c;
+    ASSERT_TRUE(LoadDataFile(RealFileSystem(), prompts.savePath.toStdString(), c).ok);
+    EXPECT_EQ(c.maxText, "101.7");
+    EXPECT_EQ(c.minText, "23.4");
+    EXPECT_FLOAT_EQ(c.displayMin, 23.4f);
     // The restored readings stay journaled: a second unclean end keeps them.
     app.MainFrame()->hide();
 }
@@ -71,7 +85,7 @@ TEST_F(JournalWindowTest, CleanCloseRemovesTheJournalAndClearAllEmptiesIt) {
     ASSERT_TRUE(ReadJournal(CMainFrame::JournalPath().toStdString(), c, error)) << error;
     ASSERT_EQ(c.entries.size(), 1u) << "Clear All empties the journal";
     EXPECT_FLOAT_EQ(c.entries[0].value, 32.0f);
-    m_frame->close();  // one reading: no save question
+    m_frame->close();  // the save question is answered No
     EXPECT_FALSE(QFileInfo::exists(CMainFrame::JournalPath()));
 }
 
