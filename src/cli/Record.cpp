@@ -9,6 +9,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "meter/Acquisition.h"
+#include "platform/FileLock.h"
 #include "platform/SerialLink.h"
 #include "platform/StopSignals.h"
 #include "record/DataFile.h"
@@ -85,6 +86,12 @@ class PrintingSink final : public IAcquisitionSink {
     Journal& m_journal;
 };
 
+std::string JournalInUseMessage(const std::string& journal) {
+    return journal +
+           " is the recovery journal of a recording that is still running; give another "
+           "--out, or stop that recording first";
+}
+
 struct RecordOptions {
     std::string device;
     int intervalIndex = 0;
@@ -115,7 +122,15 @@ class RecordSession {
             return InputError("record", SerialOpenErrorMessage(opened).toStdString());
         }
         std::string error;
-        if (!m_journal.Open(m_options.journalPath, true, error)) {
+        // Held for the whole recording: another record, or recover, can tell this
+        // journal from one left behind.
+        const FileLock::Result locked = m_journalLock.Lock(m_options.journalPath, error);
+        if (locked == FileLock::Result::HeldElsewhere) {
+            m_link.Close();
+            return InputError("record", JournalInUseMessage(m_options.journalPath));
+        }
+        if (locked != FileLock::Result::Locked ||
+            !m_journal.Open(m_options.journalPath, true, error)) {
             m_link.Close();
             return InputError("record", "cannot create the recovery journal: " + error);
         }
@@ -213,6 +228,7 @@ class RecordSession {
     MeasurementRecord m_record;
     MeterState m_state;
     SystemClock m_clock;
+    FileLock m_journalLock;
     Journal m_journal;
     PrintingSink m_sink;
     Acquisition m_acquisition;
@@ -276,11 +292,14 @@ int RunRecord(int argc, char** argv, const std::vector<std::string>& args) {
         // starting over would mix them with new ones or throw them away.
         std::error_code ec;
         if (std::filesystem::exists(options.journalPath, ec)) {
+            if (IsLockedElsewhere(options.journalPath)) {
+                return InputError("record", JournalInUseMessage(options.journalPath));
+            }
             return InputError(
                 "record",
                 "a recovery journal was found: " + options.journalPath +
-                    " (left by an interrupted recording, unless another record is still "
-                    "writing it)\nRecover its readings first with: mivora-cli recover " +
+                    " (left by an interrupted recording)\nRecover its readings first with: "
+                    "mivora-cli recover " +
                     options.journalPath + " --out " +
                     (options.outPath.empty() ? std::string("FILE.Mvrlog") : options.outPath));
         }

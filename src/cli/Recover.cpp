@@ -8,6 +8,7 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "platform/FileLock.h"
 #include "record/DataFile.h"
 #include "record/Journal.h"
 #include "record/MeasurementRecord.h"
@@ -22,10 +23,12 @@ const char* const kRecoverHelp =
     "Writes the readings of an interrupted recording, kept in the recovery journal\n"
     "that record leaves beside its output file, to a data file and its text listing.\n"
     "A half-written entry at the end of the journal (the reading being written when\n"
-    "the recording was killed) is cut and reported. The journal is removed once the\n"
-    "data file was saved.\n"
+    "the recording was killed) is cut and reported; the journal is removed once the\n"
+    "data file was saved. Damage inside the journal is skipped: every intact reading\n"
+    "is recovered, and the journal is kept as JOURNAL.damaged.\n"
     "  --out FILE      data file to write\n"
-    "Exit status: 0 saved, 1 the journal cannot be read or the file cannot be saved,\n"
+    "Exit status: 0 saved, 1 damage was skipped (the data file is written), the\n"
+    "journal cannot be read, is still being written, or the file cannot be saved;\n"
     "2 usage error.\n";
 
 }  // namespace
@@ -45,6 +48,11 @@ int RunRecover(const std::vector<std::string>& args) {
     const std::string& journalPath = parsed.positional[0];
     const std::string& outPath = parsed.values["out"];
 
+    if (IsLockedElsewhere(journalPath)) {
+        return InputError("recover", journalPath +
+                                         " is being written by a recording that is still "
+                                         "running; stop it first");
+    }
     JournalContents contents;
     if (!ReadJournal(journalPath, contents, error)) return InputError("recover", error);
     {
@@ -59,10 +67,18 @@ int RunRecover(const std::vector<std::string>& args) {
         }
     }
     if (contents.damagedBytes > 0) {
+        std::fprintf(stderr, "mivora-cli recover: %s: cut a damaged tail of %s after %s\n",
+                     journalPath.c_str(), CountOf(contents.damagedBytes, "byte", "bytes").c_str(),
+                     CountOf(contents.entries.size(), "intact reading", "intact readings").c_str());
+    }
+    if (contents.DamagedInside()) {
         std::fprintf(stderr,
-                     "mivora-cli recover: %s: cut a damaged tail of %zu byte(s) after %zu intact "
-                     "reading(s)\n",
-                     journalPath.c_str(), contents.damagedBytes, contents.entries.size());
+                     "mivora-cli recover: %s is damaged: skipped %s, recovered %s; the journal "
+                     "is kept as %s.damaged\n",
+                     journalPath.c_str(),
+                     CountOf(contents.skippedBytes, "damaged byte", "damaged bytes").c_str(),
+                     CountOf(contents.entries.size(), "reading", "readings").c_str(),
+                     journalPath.c_str());
     }
     if (contents.entries.empty()) {
         std::printf("%s holds no readings; no file written.\n", journalPath.c_str());
@@ -80,14 +96,23 @@ int RunRecover(const std::vector<std::string>& args) {
                                          journalPath + " is kept.");
     }
     std::error_code ec;
-    std::filesystem::remove(journalPath, ec);
+    int status = kExitOk;
+    if (contents.DamagedInside()) {
+        // Kept for a look at what was lost; the data file holds every intact reading.
+        std::filesystem::rename(journalPath, journalPath + ".damaged", ec);
+        status = kExitBadInput;
+    } else {
+        std::filesystem::remove(journalPath, ec);
+    }
     if (ec) {
-        std::fprintf(stderr, "mivora-cli recover: warning: cannot remove %s: %s\n",
+        std::fprintf(stderr, "mivora-cli recover: warning: cannot move or remove %s: %s\n",
                      journalPath.c_str(), ec.message().c_str());
     }
-    std::printf("Recovered %d reading(s) to %s\nListing: %s\n", record.m_nTotalCount,
-                saved.dataPath.c_str(), saved.listingPath.c_str());
-    return std::fflush(stdout) == 0 ? kExitOk : kExitBadInput;
+    std::printf(
+        "Recovered %s to %s\nListing: %s\n",
+        CountOf(static_cast<std::size_t>(record.m_nTotalCount), "reading", "readings").c_str(),
+        saved.dataPath.c_str(), saved.listingPath.c_str());
+    return std::fflush(stdout) == 0 ? status : kExitBadInput;
 }
 
 }  // namespace mivora::cli

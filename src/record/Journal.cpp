@@ -145,6 +145,25 @@ bool ReadJournal(IFileSystem& fs, const std::string& path, JournalContents& out,
     return true;
 }
 
+std::string WindowJournalName(int n) {
+    return n <= 1 ? std::string("recording.journal")
+                  : "recording-" + std::to_string(n) + ".journal";
+}
+
+int WindowJournalNumber(const std::string& name) {
+    if (name == "recording.journal") return 1;
+    const std::string head = "recording-", tail = ".journal";
+    if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
+        name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+        return 0;
+    const std::string digits = name.substr(head.size(), name.size() - head.size() - tail.size());
+    if (digits.size() > 2 || digits[0] == '0') return 0;
+    for (char c : digits)
+        if (c < '0' || c > '9') return 0;
+    const int n = std::stoi(digits);
+    return n >= 2 && n <= kMaxWindowJournals ? n : 0;
+}
+
 std::string CountOf(std::size_t n, const char* singular, const char* plural) {
     return std::to_string(n) + " " + (n == 1 ? singular : plural);
 }
@@ -195,7 +214,7 @@ bool Journal::Open(const std::string& path, bool durable, std::string& error,
     std::error_code ec;
     const std::filesystem::path p(path);
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-    m_file = m_fs.OpenAppend(path, true, error);
+    m_file = m_fs->OpenAppend(path, true, error);
     if (!m_file) return false;
     std::vector<std::uint8_t> bytes(kJournalSignature,
                                     kJournalSignature + sizeof kJournalSignature);
@@ -244,7 +263,7 @@ bool Journal::Clear(std::string& error) {
 bool Journal::Remove(std::string& error) {
     Close();
     if (m_path.empty()) return true;
-    return m_fs.Remove(m_path, error);
+    return m_fs->Remove(m_path, error);
 }
 
 void Journal::Remove() {

@@ -44,6 +44,12 @@ void RestoreFromJournal(const JournalContents& contents, MeasurementRecord& reco
 // "Recover 358 readings (12-12-26/13:02:11 to 12-12-26/13:04:40) of an interrupted
 // recording? No discards them."
 std::string RecoveryQuestion(const JournalContents& contents);
+// The window's journals in its settings folder: "recording.journal" for the first
+// running window, "recording-2.journal", "recording-3.journal", ... for others.
+std::string WindowJournalName(int n);
+// The n of a window journal's file name; 0 when `name` is none.
+int WindowJournalNumber(const std::string& name);
+constexpr int kMaxWindowJournals = 99;
 // "1 reading", "2 readings".
 std::string CountOf(std::size_t n, const char* singular, const char* plural);
 std::vector<std::uint8_t> EncodeJournalEntry(const JournalEntry& entry);
@@ -53,7 +59,7 @@ extern const char kJournalSignature[8];
 // power cut loses at most the reading being written.
 class Journal {
   public:
-    explicit Journal(IFileSystem& fs = RealFileSystem()) : m_fs(fs) {}
+    explicit Journal(IFileSystem& fs = RealFileSystem()) : m_fs(&fs) {}
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
 
@@ -62,6 +68,8 @@ class Journal {
     bool Open(const std::string& path, bool durable, std::string& error,
               const std::vector<JournalEntry>& entries = {});
     bool IsOpen() const { return m_file != nullptr; }
+    // The files it goes through from its next Open on.
+    void SetFileSystem(IFileSystem& fs) { m_fs = &fs; }
     const std::string& Path() const { return m_path; }
     // Appends one reading and flushes it.
     bool Append(const JournalEntry& entry, std::string& error);
@@ -77,7 +85,7 @@ class Journal {
   private:
     bool Sync(std::string& error);
 
-    IFileSystem& m_fs;
+    IFileSystem* m_fs;
     std::unique_ptr<IAppendFile> m_file;
     std::string m_path;
     bool m_bDurable = true;

@@ -14,6 +14,9 @@
 #include <QStatusTipEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/gui/HelpViewer.h"
 #include "ui/CMVDoc.h"
@@ -51,7 +54,8 @@ CMainFrame::CMainFrame(CMVDoc& doc, QWidget* parent)
       m_doc(doc),
       m_acq(doc.Record(), m_state, m_clock, *this),
       m_comm(this),
-      m_fs(&mivora::RealFileSystem()) {
+      m_fs(&mivora::RealFileSystem()),
+      m_journal(mivora::RealFileSystem()) {
     InitMivoraResources();
     // Fixed size, title exactly the program name.
     setWindowTitle("Mivora");
@@ -221,6 +225,10 @@ void CMainFrame::CreateStatusBar() {
         bar->addWidget(m_panes[i]);
     }
     m_panes[0]->setText(kReady);
+    m_notice = new QLabel(bar);
+    m_notice->setObjectName("StatusNotice");
+    m_notice->setStyleSheet("color: #a00000;");
+    m_notice->hide();
     // The Scroll Lock state cannot be read portably: the indicator is shown as off.
     m_scrl = new QLabel("SCRL", bar);
     m_scrl->setObjectName("StatusScrl");
@@ -229,7 +237,8 @@ void CMainFrame::CreateStatusBar() {
     m_scrl->setAlignment(Qt::AlignCenter);
     m_scrl->setFixedWidth(40);
     bar->addWidget(m_scrl);
-    bar->addWidget(new QWidget(bar), 1);
+    // Its own place, which menu prompts never write over.
+    bar->addWidget(m_notice, 1);
 }
 
 QRect CMainFrame::ClientRect() const {
@@ -241,6 +250,11 @@ QRect CMainFrame::ClientRect() const {
 
 QLabel* CMainFrame::StatusPane(int index) const {
     return index >= 0 && index < 3 ? m_panes[index] : nullptr;
+}
+
+void CMainFrame::SetFileSystem(mivora::IFileSystem* fs) {
+    m_fs = fs ? fs : &mivora::RealFileSystem();
+    m_journal.SetFileSystem(*m_fs);
 }
 
 void CMainFrame::SetPrompts(mivora::IPrompts* prompts) {
@@ -421,49 +435,135 @@ void CMainFrame::OnOpen() {
     ShowLoadedFile(contents, true);
 }
 
-QString CMainFrame::JournalPath() {
-    return QString::fromStdString(mivora::SettingsDirectory()) + "/recording.journal";
+QString CMainFrame::FirstJournalPath() {
+    return QString::fromStdString(mivora::SettingsDirectory() + "/" + mivora::WindowJournalName(1));
 }
 
+QString CMainFrame::JournalPath() const {
+    return QString::fromStdString(m_journal.Path());
+}
+
+namespace {
+
+// The window journals left in `folder`, in the order of their numbers.
+std::vector<std::string> WindowJournalsIn(const std::string& folder) {
+    std::vector<std::pair<int, std::string>> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const int n = mivora::WindowJournalNumber(entry.path().filename().string());
+        if (n > 0) found.emplace_back(n, entry.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> paths;
+    for (const auto& f : found) paths.push_back(f.second);
+    return paths;
+}
+
+}  // namespace
+
 void CMainFrame::StartJournal() {
-    const std::string path = JournalPath().toStdString();
+    const std::string folder = mivora::SettingsDirectory();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+
+    // This window's journal: the first name no running program holds.
+    std::string own, error;
+    for (int n = 1; n <= mivora::kMaxWindowJournals && own.empty(); ++n) {
+        const std::string path = folder + "/" + mivora::WindowJournalName(n);
+        const mivora::FileLock::Result r = m_journalLock.Lock(path, error);
+        if (r == mivora::FileLock::Result::Locked) own = path;
+        if (r == mivora::FileLock::Result::Failed) break;
+    }
+
+    // Journals that no running program holds were left by one that ended uncleanly.
+    std::vector<mivora::JournalEntry> recovered;
+    std::string recoveredFrom;
+    for (const std::string& path : WindowJournalsIn(folder)) {
+        mivora::FileLock probe;
+        std::string ignored;
+        if (path != own && probe.Lock(path, ignored) != mivora::FileLock::Result::Locked) continue;
+        mivora::JournalContents left;
+        const bool readable = mivora::ReadJournal(*m_fs, path, left, ignored);
+        if (readable && !left.entries.empty() && !recoveredFrom.empty()) {
+            continue;  // one recording at a time: the next start offers this one
+        }
+        if (readable && !left.entries.empty() &&
+            m_prompts->AskYesNo(this, QString::fromStdString(mivora::RecoveryQuestion(left)))) {
+            if (left.DamagedInside()) KeepDamagedJournal(path, left);
+            mivora::MeasurementRecord& r = m_doc.Record();
+            mivora::RestoreFromJournal(left, r, m_state);
+            m_view->m_barList.DeleteAllItems();
+            FillList(r.m_fValue, r.m_strUnit, r.m_strTime, r.m_nTotalCount);
+            InvalidateDisplay();
+            RedrawGraph();
+            recovered = left.entries;
+            recoveredFrom = path;
+        } else if (path != own) {
+            m_fs->Remove(path, ignored);
+        }
+    }
+
+    if (own.empty()) {
+        ReportJournalProblem(
+            QString::fromStdString(error.empty() ? "no free journal name in " + folder : error));
+    } else if (!m_journal.Open(own, true, error, recovered)) {
+        ReportJournalProblem(QString::fromStdString(error));
+    } else if (!recoveredFrom.empty() && recoveredFrom != own) {
+        // The readings are in this window's journal now.
+        std::string ignored;
+        m_fs->Remove(recoveredFrom, ignored);
+    }
+}
+
+void CMainFrame::KeepDamagedJournal(const std::string& path,
+                                    const mivora::JournalContents& contents) {
+    mivora::FileBytes bytes;
     std::string error;
-    mivora::JournalContents left;
-    bool recovered = false;
-    if (QFileInfo::exists(JournalPath()) && mivora::ReadJournal(path, left, error) &&
-        !left.entries.empty() &&
-        m_prompts->AskYesNo(this, "Recover the readings of an interrupted recording?")) {
-        mivora::MeasurementRecord& r = m_doc.Record();
-        mivora::RestoreFromJournal(left, r, m_state);
-        m_view->m_barList.DeleteAllItems();
-        FillList(r.m_fValue, r.m_strUnit, r.m_strTime, r.m_nTotalCount);
-        InvalidateDisplay();
-        RedrawGraph();
-        recovered = true;
+    const std::string copy = path + ".damaged";
+    if (!m_fs->ReadAll(path, bytes, error) || !m_fs->WriteAll({{copy, bytes}}, error)) {
+        ReportJournalProblem(
+            QString::fromStdString("the damaged journal cannot be kept: " + error));
+        return;
     }
-    error.clear();
-    if (!m_journal.Open(path, true, error) || (!recovered && !m_journal.Clear(error))) {
-        m_prompts->Error(this,
-                         QString::fromStdString("The recovery journal cannot be kept: " + error));
-    }
+    m_prompts->Notify(this,
+                      QString::fromStdString(
+                          "The recovery journal was damaged: " +
+                          mivora::CountOf(contents.entries.size(), "reading was", "readings were") +
+                          " recovered and " +
+                          mivora::CountOf(contents.skippedBytes, "damaged byte", "damaged bytes") +
+                          " skipped. A copy is kept as " + copy + "."));
+}
+
+void CMainFrame::ReportJournalProblem(const QString& reason) {
+    // Recording goes on: readings are stamped when they arrive, never held by a box.
+    SetNotice(Notice::Journal, "No recovery journal: " + reason);
+    if (m_bJournalWarned) return;
+    m_bJournalWarned = true;
+    m_prompts->Notify(this, "The recovery journal cannot be written: " + reason +
+                                "\nRecording goes on; save the readings before closing.");
+}
+
+void CMainFrame::SetNotice(Notice kind, const QString& text) {
+    m_notices[static_cast<int>(kind)] = text;
+    QStringList shown;
+    for (const QString& t : m_notices)
+        if (!t.isEmpty()) shown << t;
+    m_notice->setText(shown.join("  |  "));
+    m_notice->setToolTip(m_notice->text());
+    m_notice->setVisible(!shown.isEmpty());
 }
 
 void CMainFrame::ReadingCommitted(int index) {
     if (!m_journal.IsOpen()) return;
     std::string error;
-    if (!m_journal.AppendReading(m_doc.Record(), index, error) && !m_bJournalWarned) {
-        m_bJournalWarned = true;  // once: the recording itself goes on
-        m_prompts->Error(
-            this, QString::fromStdString("The recovery journal cannot be written: " + error));
-    }
+    if (!m_journal.AppendReading(m_doc.Record(), index, error))
+        ReportJournalProblem(QString::fromStdString(error));
 }
 
 void CMainFrame::RecordEmptied() {
     std::string error;
-    if (m_journal.IsOpen() && !m_journal.Clear(error) && !m_bJournalWarned) {
-        m_bJournalWarned = true;
-        m_prompts->Error(this, QString::fromStdString(error));
-    }
+    if (m_journal.IsOpen() && !m_journal.Clear(error))
+        ReportJournalProblem(QString::fromStdString(error));
 }
 
 void CMainFrame::RefillList() {
@@ -604,8 +704,11 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     m_comm.Close();
     if (m_help) m_help->close();
-    // A clean end: nothing to recover at the next start.
-    m_journal.Remove();
+    // A clean end: nothing to recover at the next start. The saved files are on
+    // the disk by now (a save returns only then).
+    std::string ignored;
+    m_journal.Remove(ignored);
+    m_journalLock.Unlock();
     event->accept();
     QCoreApplication::quit();
 }

@@ -13,6 +13,7 @@
 
 #include "app/Settings.h"
 #include "meter/Acquisition.h"
+#include "platform/FileLock.h"
 #include "platform/SerialLink.h"
 #include "platform/gui/Prompts.h"
 #include "record/DataFile.h"
@@ -56,7 +57,8 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     // Message boxes and file dialogs go through this; tests answer them.
     void SetPrompts(mivora::IPrompts* prompts);
     mivora::IPrompts& Prompts() { return *m_prompts; }
-    void SetFileSystem(mivora::IFileSystem* fs) { m_fs = fs; }
+    // Before StartJournal, so the journal goes through it too.
+    void SetFileSystem(mivora::IFileSystem* fs);
 
     // Commands.
     void OnOnOff();
@@ -115,7 +117,15 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     // The recovery journal in the settings folder: offers the readings an unclean
     // end left behind, then journals every committed reading.
     void StartJournal();
-    static QString JournalPath();
+    // The first window's journal; later windows number theirs.
+    static QString FirstJournalPath();
+    // This window's journal; empty before StartJournal or when there is none.
+    QString JournalPath() const;
+
+    // Lasting notices in the status bar, beside the readouts.
+    enum class Notice { Journal, Link, Count };
+    void SetNotice(Notice kind, const QString& text);
+    QLabel* NoticeLabel() const { return m_notice; }
 
   protected:
     bool event(QEvent* event) override;
@@ -132,6 +142,8 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     void FillList(const std::vector<float>& values, const std::vector<std::string>& units,
                   const std::vector<std::string>& times, int count);
     void OnLinkLost(const QString& message);
+    void ReportJournalProblem(const QString& reason);
+    void KeepDamagedJournal(const std::string& path, const mivora::JournalContents& contents);
     // Reads a data file without showing it; a failure is reported.
     bool ReadDataFile(const QString& path, mivora::DataFileContents& contents);
     // Unsaved readings would be lost to what replaces them: asks, and saves on Yes.
@@ -153,8 +165,11 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     QLabel* m_scrl = nullptr;
     CMVView* m_view = nullptr;
     mivora::HelpViewer* m_help = nullptr;
+    mivora::FileLock m_journalLock;
     mivora::Journal m_journal;
     bool m_bJournalWarned = false;
+    QLabel* m_notice = nullptr;
+    QString m_notices[static_cast<int>(Notice::Count)];
 };
 
 }  // namespace mivora::ui

@@ -751,6 +751,63 @@ TEST_F(CliTest, RecoverCutsADamagedTailAndKeepsTheIntactReadings) {
     EXPECT_NE(r.out.find("4 reading"), std::string::npos) << r.out;
 }
 
+TEST_F(CliTest, RecoverKeepsEveryIntactReadingAroundDamageAndTheDamagedJournal) {
+    std::vector<std::uint8_t> bytes = JournalBytes(600);
+    const std::size_t at = JournalBytes(100).size();  // where entry 101 starts
+    const std::size_t entry = JournalBytes(101).size() - at;
+    bytes[at + 9] ^= 0x04;  // one bit in entry 101
+    const fs::path journal = m_dir / "flipped.journal";
+    const fs::path out = m_dir / "flipped.Mvrlog";
+    WriteFile(journal, bytes);
+    const RunResult r = RunCli({"recover", journal.string(), "--out", out.string()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("skipped " + std::to_string(entry) +
+                         " damaged bytes, recovered 599 "
+                         "readings"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("Recovered 599 readings"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_EQ(ReadFile(journal.string() + ".damaged").size(), bytes.size());
+    DataFileContents file;
+    ASSERT_TRUE(LoadDataFile(RealFileSystem(), out.string(), file).ok);
+    ASSERT_EQ(file.count, 599);
+    EXPECT_FLOAT_EQ(file.values[99], 10.0f + 0.1f * 99.0f);
+    EXPECT_FLOAT_EQ(file.values[100], 10.0f + 0.1f * 101.0f);  // 101 is the one lost
+    EXPECT_FLOAT_EQ(file.values[598], 10.0f + 0.1f * 599.0f);
+}
+
+TEST_F(RecordTest, ALiveJournalIsToldFromALeftoverOne) {
+    const fs::path out = m_dir / "live.Mvrlog";
+    const std::string journal = out.string() + ".journal";
+    StartRecord({"--out", out.string()});
+    const RawFrame f = EncodeMeterFrame(0, 95, 321, kStatusCelsius);
+    Send({f.begin(), f.end()});
+    ASSERT_TRUE(m_record->WaitForStdoutLines(1, kTimeoutMs)) << m_record->Out();
+
+    // While it runs: neither another record nor recover touches its journal.
+    RunResult second = RunCli({"record", "--device", m_pty.SlavePath(), "--out", out.string()});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("a recording that is still running"), std::string::npos)
+        << second.err;
+    RunResult recover = RunCli({"recover", journal, "--out", (m_dir / "x.Mvrlog").string()});
+    EXPECT_EQ(recover.status, 1);
+    EXPECT_NE(recover.err.find("still running"), std::string::npos) << recover.err;
+    EXPECT_TRUE(fs::exists(journal));
+    EXPECT_FALSE(fs::exists(m_dir / "x.Mvrlog"));
+
+    // Killed, it leaves the journal behind, and that is what the next one says.
+    m_record->Signal(SIGKILL);
+    ASSERT_TRUE(m_record->Wait(kTimeoutMs));
+    second = RunCli({"record", "--device", m_pty.SlavePath(), "--out", out.string()});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("left by an interrupted recording"), std::string::npos) << second.err;
+    EXPECT_EQ(second.err.find("still running"), std::string::npos) << second.err;
+    recover = RunCli({"recover", journal, "--out", (m_dir / "x.Mvrlog").string()});
+    EXPECT_EQ(recover.status, 0) << recover.err;
+    EXPECT_NE(recover.out.find("Recovered 1 reading to"), std::string::npos) << recover.out;
+}
+
 TEST_F(CliTest, RecoverFailuresKeepTheJournal) {
     const fs::path journal = m_dir / "keep.journal";
     WriteFile(journal, JournalBytes(2));

@@ -27,6 +27,7 @@ class ScriptedPrompts : public mivora::IPrompts {
   public:
     void Inform(QWidget*, const QString& text) override { informs << text; }
     void Error(QWidget*, const QString& text) override { errors << text; }
+    void Notify(QWidget*, const QString& text) override { notices << text; }
     bool AskYesNo(QWidget*, const QString& text) override {
         questions << text;
         return answerYes;
@@ -46,7 +47,7 @@ class ScriptedPrompts : public mivora::IPrompts {
         return openPath;
     }
 
-    QStringList informs, errors, questions, proposedSaves, filters;
+    QStringList informs, errors, notices, questions, proposedSaves, filters;
     bool answerYes = false;
     Answer threeWayAnswer = Answer::Cancel;
     QString savePath;  // empty: the user cancels

@@ -22,6 +22,14 @@ bool DialogPrompts::AskYesNo(QWidget* parent, const QString& text) {
                                  QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+void DialogPrompts::Notify(QWidget* parent, const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Warning, kCaption, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 IPrompts::Answer DialogPrompts::AskYesNoCancel(QWidget* parent, const QString& text) {
     const QMessageBox::StandardButton b = QMessageBox::question(
         parent, kCaption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,

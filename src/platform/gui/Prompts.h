@@ -14,6 +14,8 @@ class IPrompts {
     virtual void Inform(QWidget* parent, const QString& text) = 0;
     // A failure: OK box with a warning icon.
     virtual void Error(QWidget* parent, const QString& text) = 0;
+    // A message that stays on the screen without stopping anything.
+    virtual void Notify(QWidget* parent, const QString& text) = 0;
     // Yes and No; true for Yes.
     virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
     enum class Answer { Yes, No, Cancel };
@@ -30,6 +32,7 @@ class DialogPrompts final : public IPrompts {
   public:
     void Inform(QWidget* parent, const QString& text) override;
     void Error(QWidget* parent, const QString& text) override;
+    void Notify(QWidget* parent, const QString& text) override;
     bool AskYesNo(QWidget* parent, const QString& text) override;
     Answer AskYesNoCancel(QWidget* parent, const QString& text) override;
     QString SaveFileName(QWidget* parent, const QString& proposedPath, const QString& filter,
