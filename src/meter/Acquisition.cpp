@@ -18,6 +18,12 @@ constexpr float kMinStart = 2000.0f;
 // Reads in one chunk rarely hold more frames than this; more only grows once.
 constexpr std::size_t kFrameReserve = 64;
 
+// Indices outside the interval table (an edited settings file) time nothing:
+// like a negative one, they record logged entries alone.
+bool HasInterval(int index) {
+    return index >= 1 && index <= 11;
+}
+
 std::string FormatValue(float value) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(value));
@@ -69,10 +75,11 @@ void Acquisition::ResetExtremesIfEmpty() {
     }
 }
 
-void Acquisition::SetText(std::string& target, const std::string& value, DisplayArea area) {
-    if (target == value) return;
+bool Acquisition::SetText(std::string& target, const std::string& value, DisplayArea area) {
+    if (target == value) return false;
     target = value;
     m_sink.InvalidateArea(area);
+    return true;
 }
 
 void Acquisition::UpdateExtremes() {
@@ -175,12 +182,15 @@ void Acquisition::ApplyFrame(const MeterFrame& frame) {
     s.m_bNegative = frame.bNegative;
     r.m_fScreenValue[screen] = frame.fReading;
     r.m_fValue[total] = frame.fReading;
-    SetText(s.m_strReading, FormatValue(r.m_fScreenValue[screen]), DisplayArea::Reading);
+    const bool readingShown =
+        SetText(s.m_strReading, FormatValue(r.m_fScreenValue[screen]), DisplayArea::Reading);
 
     m_strScratch = frame.bCelsius ? "C" : "F";
     r.m_strScreenUnit[screen] = m_strScratch;
     r.m_strUnit[total] = m_strScratch;
-    SetText(s.m_strUnitText, m_strScratch, DisplayArea::Unit);
+    // The big unit letter beside the reading lies in the reading area.
+    if (SetText(s.m_strUnitText, m_strScratch, DisplayArea::Unit) && !readingShown)
+        m_sink.InvalidateArea(DisplayArea::Reading);
 
     if (s.m_bLocked != frame.bLocked) {
         s.m_bLocked = frame.bLocked;
@@ -203,7 +213,7 @@ void Acquisition::ApplyFrame(const MeterFrame& frame) {
             ++m_nLostLogEntries;
             m_bLogEntryLostInRead = true;
         }
-    } else if (s.m_nSampleIndex > 0 && !r.IsFull()) {
+    } else if (HasInterval(s.m_nSampleIndex) && !r.IsFull()) {
         r.m_bSamplePending = true;
     }
 
@@ -260,6 +270,8 @@ void Acquisition::SelectCom(bool shift) {
     m_state.m_nComPort = port;
     m_state.m_bOnLine = false;
     m_sink.InvalidateArea(DisplayArea::ComPort);
+    // The panel says "OffLine" from now on.
+    m_sink.InvalidateArea(DisplayArea::OnLine);
 }
 
 void Acquisition::SelectInterval(int index) {

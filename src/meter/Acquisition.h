@@ -93,7 +93,8 @@ class Acquisition {
   private:
     bool IsImmediate() const;
     void UpdateExtremes();
-    void SetText(std::string& target, const std::string& value, DisplayArea area);
+    // True when the text changed (and its area was invalidated).
+    bool SetText(std::string& target, const std::string& value, DisplayArea area);
     void ResetExtremesIfEmpty();
     // Advances both counts and lists the committed slot; false when full.
     bool Commit(const std::string& strData);
