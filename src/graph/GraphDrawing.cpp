@@ -350,8 +350,10 @@ void ComputeDrawing(GraphState& st, const ClientRect& client, MeasurementRecord&
         if (st.g_bNotZoomed) {
             st.g_fAxisValue[0][k] = UnzoomedAxisValue(st.m_nValueScrollPos, k);
         } else {
-            st.g_fAxisValue[0][k] = static_cast<float>(25 * (k + 68 - st.g_nBaseScrollPos) +
-                                                       (72 - st.m_nValueScrollPos));
+            // Measured from the position the zoom was taken at, so the zoomed
+            // window shows the band that was dragged.
+            st.g_fAxisValue[0][k] = static_cast<float>(
+                25 * (k + 68 - st.g_nBaseScrollPos) + (st.g_nBaseScrollPos - st.m_nValueScrollPos));
         }
     }
     if (st.g_bNotZoomed) st.g_nBaseScrollPos = st.m_nValueScrollPos;

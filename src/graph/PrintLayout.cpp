@@ -48,6 +48,27 @@ int Bounded(int count, std::size_t size) {
     return std::clamp(count, 0, static_cast<int>(size));
 }
 
+// The frame's bottom and top edges.
+constexpr double kFrameBottom = 200.0;
+constexpr double kFrameTop = 1000.0;
+
+// One piece of the curve, cut where it leaves the frame. Readings always lie
+// between the frame's left and right edges; only their values run past it.
+void CurveSegment(PageBuilder& b, double x1, double y1, double x2, double y2) {
+    if (std::isnan(y1) || std::isnan(y2)) return;
+    if ((y1 < kFrameBottom && y2 < kFrameBottom) || (y1 > kFrameTop && y2 > kFrameTop)) return;
+    auto cut = [&](double& xa, double& ya, double xb, double yb) {
+        const double edge = ya < kFrameBottom ? kFrameBottom : kFrameTop;
+        // An infinite value runs straight up or down from the other end.
+        xa = std::isfinite(ya) ? xa + (xb - xa) * (edge - ya) / (yb - ya) : xb;
+        ya = edge;
+    };
+    const double ox1 = x1, oy1 = y1;
+    if (y1 < kFrameBottom || y1 > kFrameTop) cut(x1, y1, x2, y2);
+    if (y2 < kFrameBottom || y2 > kFrameTop) cut(x2, y2, ox1, oy1);
+    b.Line(TruncPixel(x1), TruncPixel(y1), TruncPixel(x2), TruncPixel(y2), PrintPen::Black2);
+}
+
 void GraphPage(const GraphState& state, const MeasurementRecord& rec, PageBuilder& b) {
     b.Text(" 70913 Test Report ", -610, 1120, PrintFont::Title);
     b.Line(-750, 200, -10, 200, PrintPen::Black2);
@@ -77,9 +98,8 @@ void GraphPage(const GraphState& state, const MeasurementRecord& rec, PageBuilde
 
     const float* v = rec.m_fScreenValue.data();
     for (int i = 0; i + 1 < n; ++i) {
-        b.Line(TruncPixel(static_cast<double>(i) * s - 750), TruncPixel(y(v[i])),
-               TruncPixel(static_cast<double>(i + 1) * s - 750), TruncPixel(y(v[i + 1])),
-               PrintPen::Black2);
+        CurveSegment(b, static_cast<double>(i) * s - 750, y(v[i]),
+                     static_cast<double>(i + 1) * s - 750, y(v[i + 1]));
     }
 
     b.Text("Temperature", -750, 1025, PrintFont::Small);
@@ -91,6 +111,9 @@ void GraphPage(const GraphState& state, const MeasurementRecord& rec, PageBuilde
     if (n >= 13) {
         g = std::max(1, TruncPixel(61.0 / s));
         for (int i = 0; i < 20; ++i) {
+            // Labels right of the frame are left out. Reading n - 1 stands on the
+            // frame's right edge, though rounding may put it a unit to the right.
+            if (static_cast<long>(i) * g > n - 1) break;
             b.Text(FormatInt(1 + i * g), TruncPixel(static_cast<double>(i) * g * s - 750), 195,
                    PrintFont::Small);
         }

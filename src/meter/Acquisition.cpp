@@ -14,6 +14,11 @@ const char* const kLostLogEntryNote =
 // Reads in one chunk rarely hold more frames than this; more only grows once.
 constexpr std::size_t kFrameReserve = 64;
 
+// Indices outside the interval table (an edited settings file) time nothing:
+// like a negative one, they record logged entries alone.
+bool HasInterval(int index) {
+    return index >= 1 && index <= 11;
+}
 }  // namespace
 
 AreaRect DisplayAreaRect(DisplayArea area) {
@@ -60,10 +65,11 @@ void Acquisition::ResetExtremesIfEmpty() {
     }
 }
 
-void Acquisition::SetText(std::string& target, const std::string& value, DisplayArea area) {
-    if (target == value) return;
+bool Acquisition::SetText(std::string& target, const std::string& value, DisplayArea area) {
+    if (target == value) return false;
     target = value;
     m_sink.InvalidateArea(area);
+    return true;
 }
 
 void Acquisition::UpdateExtremes() {
@@ -198,12 +204,15 @@ void Acquisition::ApplyFrame(const MeterFrame& frame) {
     s.m_bNegative = frame.bNegative;
     r.m_fScreenValue[screen] = frame.fReading;
     r.m_fValue[total] = frame.fReading;
-    SetText(s.m_strReading, FormatReading(r.m_fScreenValue[screen]), DisplayArea::Reading);
+    const bool readingShown =
+        SetText(s.m_strReading, FormatReading(r.m_fScreenValue[screen]), DisplayArea::Reading);
 
     m_strScratch = frame.bCelsius ? "C" : "F";
     r.m_strScreenUnit[screen] = m_strScratch;
     r.m_strUnit[total] = m_strScratch;
-    SetText(s.m_strUnitText, m_strScratch, DisplayArea::Unit);
+    // The big unit letter beside the reading lies in the reading area.
+    if (SetText(s.m_strUnitText, m_strScratch, DisplayArea::Unit) && !readingShown)
+        m_sink.InvalidateArea(DisplayArea::Reading);
 
     if (s.m_bLocked != frame.bLocked) {
         s.m_bLocked = frame.bLocked;
@@ -228,7 +237,7 @@ void Acquisition::ApplyFrame(const MeterFrame& frame) {
         std::string data = s.m_strReading;
         if (s.m_bLogRecord) data = s.m_bLogHasValue ? s.m_strReading + "log" : "----log";
         Commit(data);
-    } else if (s.m_nSampleIndex > 0 && !r.IsFull()) {
+    } else if (HasInterval(s.m_nSampleIndex) && !r.IsFull()) {
         r.m_bSamplePending = true;
     }
 
@@ -286,6 +295,8 @@ void Acquisition::SelectCom(bool shift) {
     m_state.m_nComPort = port;
     m_state.m_bOnLine = false;
     m_sink.InvalidateArea(DisplayArea::ComPort);
+    // The panel says "OffLine" from now on.
+    m_sink.InvalidateArea(DisplayArea::OnLine);
 }
 
 void Acquisition::SelectInterval(int index) {

@@ -100,7 +100,8 @@ class Acquisition {
     void UpdateExtremes();
     // Puts MAX/MIN on the panel, redrawing an area whenever its text or value changes.
     void ShowExtremes(float fMax, const std::string& strMax, float fMin, const std::string& strMin);
-    void SetText(std::string& target, const std::string& value, DisplayArea area);
+    // True when the text changed (and its area was invalidated).
+    bool SetText(std::string& target, const std::string& value, DisplayArea area);
     void ResetExtremesIfEmpty();
     // Advances both counts and lists the committed slot; false when full.
     bool Commit(const std::string& strData);

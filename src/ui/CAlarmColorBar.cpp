@@ -6,6 +6,7 @@
 
 #include "ui/CMVView.h"
 #include "ui/CMainFrame.h"
+#include "ui/ComboFocus.h"
 #include "ui/UiFonts.h"
 
 namespace mivora::ui {
@@ -54,6 +55,8 @@ CAlarmColorBar::CAlarmColorBar(QWidget* parent, CMVView& view, int alarmHigh, in
     m_comboLine.setObjectName("LineColor");
     m_comboBg.setMaxVisibleItems(14);
     m_comboLine.setMaxVisibleItems(14);
+    TurnOnlyWhenFocused(m_comboBg);
+    TurnOnlyWhenFocused(m_comboLine);
 
     // The template fills the edits without raising change notifications.
     {

@@ -27,6 +27,10 @@ CMVView::CMVView(CMainFrame& frame, CMVDoc& doc, const ViewSettings& settings)
     setObjectName("View");
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    // The view takes the keyboard at start and when clicked, so keys change no
+    // list that was not chosen on purpose.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus();
     m_barAlarm.OnInitDialog(settings.nBgColor, settings.nLineColor);
     m_doc.SetView(this);
     mivora::MeasurementRecord& r = Record();
@@ -58,8 +62,17 @@ const mivora::MeterState& CMVView::State() const {
     return m_frame.State();
 }
 
+QRect CMVView::LayoutRect() const {
+    // The frame's client area as it is with the toolbar docked at the top, moved
+    // and sized with the view: wherever the toolbar is docked, the panels keep
+    // their places on the view and clear of the toolbar.
+    const QRect view = geometry();
+    return QRect(view.left(), view.top() - CMainFrame::kToolBarHeight, view.width(),
+                 view.height() + CMainFrame::kToolBarHeight + CMainFrame::kStatusBarHeight);
+}
+
 void CMVView::OnSize() {
-    const QRect client = m_frame.ClientRect();
+    const QRect client = LayoutRect();
     const int W = client.width();
     const int H = client.height();
     const QPoint o = client.topLeft();
@@ -75,6 +88,11 @@ void CMVView::OnSize() {
 }
 
 void CMVView::resizeEvent(QResizeEvent* /*event*/) {
+    OnSize();
+}
+
+void CMVView::moveEvent(QMoveEvent* /*event*/) {
+    // A toolbar docked elsewhere moves the view without resizing it.
     OnSize();
 }
 
@@ -147,7 +165,7 @@ GraphColours CMVView::CurrentColours() const {
 
 QPoint CMVView::FrameOrigin() const {
     // The reading numbers are placed in the frame's client coordinates.
-    return mapFrom(&m_frame, m_frame.ClientRect().topLeft());
+    return mapFrom(&m_frame, LayoutRect().topLeft());
 }
 
 void CMVView::DrawGraph() {
@@ -196,6 +214,8 @@ void CMVView::DrawGraph() {
 
     // The window grew: one more complete drawing.
     if (d.repaintRequested) QTimer::singleShot(0, this, [this] { update(); });
+    // A drawing of an empty series ends any zoom: UndoZoom follows at once.
+    UpdateCommandStates();
 }
 
 void CMVView::RedrawNow() {

@@ -60,7 +60,8 @@ class CMVView : public QWidget {
     mivora::MeterState& State();
     const mivora::MeterState& State() const;
 
-    // Places and shows the panels over the view, in the frame's client coordinates.
+    // Places and shows the panels over the view, in the frame's client coordinates
+    // as they are with the toolbar at the top.
     void OnSize();
     // The framework's initial update: layout, then the sample timer.
     void OnInitialUpdate();
@@ -121,6 +122,7 @@ class CMVView : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -136,6 +138,8 @@ class CMVView : public QWidget {
     // Shows `rect` of m_screen at once, without drawing the graph again.
     void ShowScreenRect(const QRect& rect);
     QPoint FrameOrigin() const;
+    // The rectangle, in the frame's coordinates, the panels are placed in.
+    QRect LayoutRect() const;
 
     QTimer m_sampleTimer;
     std::unique_ptr<mivora::GraphState> m_graph;

@@ -21,6 +21,7 @@
 #include "platform/gui/HelpViewer.h"
 #include "ui/CMVDoc.h"
 #include "ui/CMVView.h"
+#include "ui/UiFonts.h"
 
 // The images are compiled into this static library: register them explicitly.
 static void InitMivoraResources() {
@@ -33,8 +34,6 @@ const char* const kDataFileFilter = "DataLogger Files (*.Mvrlog)";
 
 namespace {
 
-constexpr int kToolBarHeight = 33;
-constexpr int kStatusBarHeight = 20;
 constexpr int kPaneWidth = 150;
 const char* const kReady = "Ready";
 
@@ -72,8 +71,7 @@ CMainFrame::CMainFrame(CMVDoc& doc, QWidget* parent)
     m_state.m_nComPort = settings.nComPort;
 
     CreateActions();
-    m_font = QFont("SimSun");
-    m_font.setPixelSize(13);
+    m_font = GraphTextFont();
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
@@ -81,7 +79,6 @@ CMainFrame::CMainFrame(CMVDoc& doc, QWidget* parent)
     m_state.m_bOnLine = false;
     m_state.m_bSampleIndexUnset = true;
     m_state.m_bDataBlink = false;
-    m_bShiftDown = false;
 
     ViewSettings vs;
     vs.nSampleRate = settings.nSampleRate;
@@ -196,9 +193,11 @@ void CMainFrame::CreateToolBar() {
     m_toolBar = new QToolBar("Toolbar", this);
     m_toolBar->setObjectName("ToolBar");
     m_toolBar->setIconSize(QSize(32, 22));
-    m_toolBar->setMovable(false);
-    m_toolBar->setFloatable(false);
-    m_toolBar->setFixedHeight(kToolBarHeight);
+    // A gripper; docked at the top, and dockable on every side.
+    m_toolBar->setMovable(true);
+    m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    FitToolBar(Qt::Horizontal);
+    connect(m_toolBar, &QToolBar::orientationChanged, this, &CMainFrame::FitToolBar);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
     const QAction* buttons[] = {m_actSave,        m_actOpen,     m_actPrint,
@@ -211,6 +210,19 @@ void CMainFrame::CreateToolBar() {
         first = false;
     }
     addToolBar(Qt::TopToolBarArea, m_toolBar);
+}
+
+void CMainFrame::FitToolBar(Qt::Orientation orientation) {
+    if (orientation == Qt::Horizontal) {
+        m_toolBar->setMinimumWidth(0);
+        m_toolBar->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_toolBar->setFixedHeight(kToolBarHeight);
+    } else {
+        m_toolBar->setMinimumHeight(0);
+        m_toolBar->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_toolBar->setMinimumWidth(0);
+        m_toolBar->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
 }
 
 void CMainFrame::CreateStatusBar() {
@@ -278,16 +290,13 @@ bool CMainFrame::event(QEvent* e) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+    // Escape and Enter do nothing anywhere in the window.
+    if (e->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Shift) {
-                m_bShiftDown = e->type() == QEvent::KeyPress;
-            } else if (e->type() == QEvent::KeyPress &&
-                       (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter)) {
-                return true;
-            }
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (w && w->window() == this &&
+            (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            return true;
         }
     }
     return QMainWindow::eventFilter(watched, e);
@@ -363,7 +372,8 @@ void CMainFrame::OnOnOff() {
 }
 
 void CMainFrame::OnSelectCom() {
-    m_acq.SelectCom(m_bShiftDown);
+    // Shift as it is now: a release seen by a menu or another window counts too.
+    m_acq.SelectCom(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
 }
 
 void CMainFrame::OnClearScreen() {

@@ -39,6 +39,11 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
   public:
     enum class SaveOutcome { Saved, Cancelled, Failed };
 
+    // The toolbar's thickness and the status bar's height: the panels are placed
+    // as if the toolbar took the top 33 rows of the client area.
+    static constexpr int kToolBarHeight = 33;
+    static constexpr int kStatusBarHeight = 20;
+
     // Reads the settings file, builds the bars, the view and its panels.
     explicit CMainFrame(CMVDoc& doc, QWidget* parent = nullptr);
     ~CMainFrame() override;
@@ -95,13 +100,12 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     QAction* m_actStdOpen = nullptr;
     QAction* m_actStdSave = nullptr;
 
-    // The font the trend graph writes its text with: 10 points ("SimSun", which
-    // falls back to the system's sans), 13 pixels at 96 dpi.
+    // The font the trend graph writes its value labels and reading numbers with:
+    // 13 pixels of a monospaced face (GraphTextFont).
     QFont m_font;
 
     int m_nBgColor = 14;
     int m_nLineColor = 2;
-    bool m_bShiftDown = false;
 
     // IAcquisitionSink
     void InvalidateArea(mivora::DisplayArea area) override;
@@ -136,6 +140,8 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
+    // Fixes the toolbar's thickness for its orientation.
+    void FitToolBar(Qt::Orientation orientation);
     void CreateStatusBar();
     void RefillList();
     // Rows 1..count of the reading list from one series.

@@ -1,5 +1,6 @@
 #include "ui/CMeterDisplayBar.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -7,6 +8,7 @@
 
 #include "record/TimeText.h"
 #include "ui/CMVView.h"
+#include "ui/ComboFocus.h"
 #include "ui/UiFonts.h"
 
 namespace mivora::ui {
@@ -56,6 +58,7 @@ CMeterDisplayBar::CMeterDisplayBar(QWidget* parent, CMVView& view, int intervalI
     m_cmbInterval.setCurrentIndex(
         intervalIndex >= 0 && intervalIndex < m_cmbInterval.count() ? intervalIndex : -1);
     m_cmbInterval.installEventFilter(this);
+    TurnOnlyWhenFocused(m_cmbInterval);
     connect(&m_cmbInterval, qOverload<int>(&QComboBox::activated), this,
             &CMeterDisplayBar::OnSelendokInterval);
 
@@ -101,10 +104,9 @@ void CMeterDisplayBar::paintEvent(QPaintEvent* event) {
     p.fillRect(event->rect(), face);
     PaintGroupBoxes(p);
 
-    auto text = [&p](int x, int y, const QString& t) {
-        // A text position is the top-left corner of its cell.
-        p.drawText(QRect(x, y, 2000, 400), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, t);
-    };
+    // A text position is the top-left corner of its cell; the heavy face's glyphs
+    // stay inside the areas that are redrawn for them.
+    auto text = [&p](int x, int y, const QString& t) { DrawCellText(p, x, y, t); };
 
     // 1. Link and lamp strip.
     p.fillRect(116, 10, 100, 23, kGrey);
@@ -211,6 +213,16 @@ void CMeterDisplayBar::keyPressEvent(QKeyEvent* event) {
 
 bool CMeterDisplayBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_cmbInterval && IsSwallowedKey(event)) return true;
+    if (watched == &m_cmbInterval && event->type() == QEvent::KeyPress) {
+        // Left and Right step through the list as Up and Down do.
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
+            QKeyEvent step(QEvent::KeyPress, key->key() == Qt::Key_Left ? Qt::Key_Up : Qt::Key_Down,
+                           key->modifiers());
+            QApplication::sendEvent(&m_cmbInterval, &step);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -72,13 +72,8 @@ void OpaqueText(QPainter& p, const QFontMetrics& fm, int x, int y, const QString
 
 GraphColours GraphColoursFor(const QColor& bgSelection, const QColor& lineSelection) {
     GraphColours c;
-    if (bgSelection.isValid()) {
-        c.background = bgSelection;
-        c.trackPen = bgSelection;
-    } else {
-        c.background = QColor(255, 255, 255);
-        c.trackPen = QColor(0, 0, 0);
-    }
+    c.background = bgSelection.isValid() ? bgSelection : QColor(255, 255, 255);
+    c.trackPen = TrackPenColour();
     c.line = lineSelection.isValid() ? lineSelection : QColor(0, 0, 0);
     return c;
 }

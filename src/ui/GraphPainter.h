@@ -24,18 +24,22 @@ inline QColor AlarmTraceColour() {
 inline QColor AlarmRowColour() {
     return QColor(0, 155, 0);
 }
+// The tracking line's not-xor pen: it flips the top bit of every channel, so
+// each pixel of the line differs by 128 from what it covers, on any background.
+inline QColor TrackPenColour() {
+    return QColor(0x7F, 0x7F, 0x7F);
+}
 
 // The colours of one drawing, taken from the alarm bar's two colour lists.
 struct GraphColours {
     QColor background;  // plot fill
     QColor line;        // in-limit trace pieces
-    QColor trackPen;    // the tracking line's not-xor pen
+    QColor trackPen;    // the tracking line's not-xor pen, also for its repaint
 };
 
 // An invalid QColor means "no selection" (the default background index 14).
-// Without a background selection the plot is white and the tracking pen black:
-// a pen of the background colour xor'ed on white would be invisible. Without a
-// line selection the in-limit trace is black.
+// Without a background selection the plot is white; without a line selection
+// the in-limit trace is black.
 GraphColours GraphColoursFor(const QColor& bgSelection, const QColor& lineSelection);
 
 // The face colour of buttons and panels, behind the labels and reading numbers.

@@ -76,9 +76,13 @@ void PaintReportPage(QPainter& painter, const PrintPage& page, const QRectF& pag
             painter.setPen(textPen);
             painter.setFont(t.font == PrintFont::Title ? titleFont : smallFont);
             // The text's point is the upper left corner of its cell.
-            const QRectF cell(t.x, -t.y, 10000.0, 1000.0);
-            painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                             QString::fromStdString(t.text));
+            const QString text = QString::fromStdString(t.text);
+            const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+            QRectF cell(t.x, -t.y, 10000.0, 1000.0);
+            // A text that would run past the printable area's right edge ends there.
+            const qreal overrun = painter.boundingRect(cell, flags, text).right();
+            if (overrun > 0.0) cell.translate(-overrun, 0.0);
+            painter.drawText(cell, flags, text);
         }
     }
     painter.restore();

@@ -1,6 +1,8 @@
 #include "ui/UiFonts.h"
 
 #include <QFontMetrics>
+#include <QPainter>
+#include <QRect>
 #include <QStringList>
 
 namespace mivora::ui {
@@ -28,6 +30,12 @@ QFont ArialFont(int pixelHeight, int averageWidth, int weight) {
     return Sized(font, pixelHeight, averageWidth);
 }
 
+namespace {
+// "Arial Black": ascent 2254 of 2048 units per em.
+constexpr int kBlackAscentUnits = 2254;
+constexpr int kUnitsPerEm = 2048;
+}  // namespace
+
 QFont ArialBlackFont(int pixelHeight, int averageWidth) {
     // The one place that decides what stands in for "Arial Black": the heaviest
     // cut of the Arial twin.
@@ -37,6 +45,25 @@ QFont ArialBlackFont(int pixelHeight, int averageWidth) {
                                    << "DejaVu Sans");
     font.setWeight(QFont::Black);
     return Sized(font, pixelHeight, averageWidth);
+}
+
+QFont GraphTextFont() {
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(13);
+    return font;
+}
+
+int StandInDrop(const QFont& font) {
+    if (font.weight() != QFont::Black || font.pixelSize() <= 0) return 0;
+    const int wanted = (font.pixelSize() * kBlackAscentUnits + kUnitsPerEm / 2) / kUnitsPerEm;
+    return qMax(0, wanted - QFontMetrics(font).ascent());
+}
+
+void DrawCellText(QPainter& painter, int x, int y, const QString& text) {
+    const int top = y + StandInDrop(painter.font());
+    painter.drawText(QRect(x, top, 2000, 400), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     text);
 }
 
 }  // namespace mivora::ui

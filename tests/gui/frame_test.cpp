@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -37,8 +38,7 @@ bool ShowsText(const QImage& panel, const QRect& rect, const QColor& fill, const
         p.fillRect(rect, fill);
         p.setFont(font);
         p.setPen(colour);
-        p.drawText(QRect(at, QSize(2000, 400)), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                   text);
+        DrawCellText(p, at.x(), at.y(), text);
     }
     for (int y = rect.top(); y <= rect.bottom(); ++y)
         for (int x = rect.left(); x <= rect.right(); ++x)
@@ -269,8 +269,8 @@ TEST_F(FrameTest, SelectComCountsUpAndWithShiftDown) {
     EXPECT_EQ(State().m_nComPort, 3);
     m_frame->m_actSelectCom->trigger();
     EXPECT_EQ(State().m_nComPort, 4);
-    QTest::keyPress(m_frame.get(), Qt::Key_Shift);
-    EXPECT_TRUE(m_frame->m_bShiftDown);
+    QTest::keyPress(m_frame.get(), Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_TRUE(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
     QWidget* button = m_frame->ToolBar()->widgetForAction(m_frame->m_actSelectCom);
     QTest::mouseClick(button, Qt::LeftButton, Qt::ShiftModifier);
     QTest::mouseClick(button, Qt::LeftButton, Qt::ShiftModifier);
@@ -279,7 +279,7 @@ TEST_F(FrameTest, SelectComCountsUpAndWithShiftDown) {
     m_frame->m_actSelectCom->trigger();
     EXPECT_EQ(State().m_nComPort, 1);
     QTest::keyRelease(m_frame.get(), Qt::Key_Shift);
-    EXPECT_FALSE(m_frame->m_bShiftDown);
+    EXPECT_FALSE(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
     State().m_nComPort = 16;
     m_frame->m_actSelectCom->trigger();
     EXPECT_EQ(State().m_nComPort, 1);

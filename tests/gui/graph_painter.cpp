@@ -14,6 +14,7 @@
 #include "graph/GraphMouse.h"
 #include "graph/GraphState.h"
 #include "record/MeasurementRecord.h"
+#include "ui/CColorComboBox.h"
 #include "ui/GraphPainter.h"
 
 namespace mivora::ui {
@@ -215,15 +216,14 @@ TEST_F(PainterTest, BackgroundFollowsTheSelection) {
     struct Case {
         QColor selection;  // invalid: no selection
         QRgb background;
-        QRgb trackPen;
     };
-    for (const Case& c : {Case{kDarkCyan, kDarkCyan.rgb(), kDarkCyan.rgb()},
-                          Case{QColor(255, 255, 0), qRgb(255, 255, 0), qRgb(255, 255, 0)},
-                          Case{QColor(0, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 0)},
-                          Case{QColor(), qRgb(255, 255, 255), qRgb(0, 0, 0)}}) {
+    for (const Case& c :
+         {Case{kDarkCyan, kDarkCyan.rgb()}, Case{QColor(255, 255, 0), qRgb(255, 255, 0)},
+          Case{QColor(0, 0, 0), qRgb(0, 0, 0)}, Case{QColor(), qRgb(255, 255, 255)}}) {
         const GraphColours gc = GraphColoursFor(c.selection, kBlue);
         EXPECT_EQ(gc.background.rgb(), c.background);
-        EXPECT_EQ(gc.trackPen.rgb(), c.trackPen);
+        // One pen on every background.
+        EXPECT_EQ(gc.trackPen.rgb(), TrackPenColour().rgb());
         const QImage img = Plot(gc);
         EXPECT_EQ(img.pixel(5, 5), c.background);
         EXPECT_EQ(img.pixel(480, 200), c.background);
@@ -253,29 +253,70 @@ TEST_F(PainterTest, TrackingLineTwiceRestoresThePicture) {
         for (int x : {drawing.plot.left, drawing.plot.left + 3, drawing.plot.left + 7,
                       drawing.plot.left + 250, drawing.plot.right}) {
             XorTrackLine(view, x, top, bottom, gc.trackPen);
-            if (selection != kWhite) {
-                EXPECT_NE(view, before) << "x " << x;
-            }
+            EXPECT_NE(view, before) << "x " << x;
             XorTrackLine(view, x, top, bottom, gc.trackPen);
             EXPECT_EQ(view, before) << "x " << x;
         }
-        // On the background the line shows: white on a coloured plot, black on white.
+        // On the background the line shows: each channel's top bit flipped.
         XorTrackLine(view, drawing.plot.left + 300, top, bottom, gc.trackPen);
-        const QRgb shown = selection.isValid() ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-        if (selection != kWhite) {
-            EXPECT_EQ(view.pixel(drawing.plot.left + 300, top + 1), shown);
+        const QRgb bg = gc.background.rgb();
+        EXPECT_EQ(view.pixel(drawing.plot.left + 300, top + 1), (bg ^ 0x808080u) | 0xFF000000u);
+    }
+}
+
+// On each of the 14 backgrounds every pixel of the tracking line, over the plot,
+// the grid and the trace alike, differs from what it covers by 96 or more in one
+// channel; the line put back after new data is the same line.
+TEST_F(PainterTest, TrackingLineShowsOnEveryBackground) {
+    SetReadings({100.0f, 200.0f, 20.0f, -80.0f, 160.0f, 40.0f});
+    Compute();
+    for (int i = 0; i < kColorCount; ++i) {
+        const QColor bg = ColorFromRef(ColorTable()[i].ref);
+        SCOPED_TRACE(ColorTable()[i].name);
+        const GraphColours gc = GraphColoursFor(bg, kBlue);
+        const QImage plain = Plot(gc);
+        const int H = plain.height();
+        for (int x : {0, 3, 5, 150, 300, 484}) {
+            QImage img = plain;
+            XorTrackLine(img, x, 0, H, gc.trackPen);
+            int onLine = 0;
+            for (int y = 0; y < H; ++y) {
+                const QRgb a = plain.pixel(x, y);
+                const QRgb b = img.pixel(x, y);
+                if (y % 6 >= 3) {
+                    EXPECT_EQ(a, b) << "between the dots, y " << y;
+                    continue;
+                }
+                ++onLine;
+                const int diff =
+                    std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+                ASSERT_GE(diff, 96) << "x " << x << " y " << y;
+            }
+            EXPECT_GT(onLine, H / 2 - 3);
         }
+        // The repaint after new data puts back the line the mouse drew.
+        record->m_bNewData = true;
+        graph->g_bTrackFresh = 0;
+        graph->g_nTrackX = drawing.plot.left + 150;
+        Compute();
+        ASSERT_TRUE(drawing.restoreTrackLine);
+        QImage expected = plain;
+        XorTrackLine(expected, 150, 0, H, gc.trackPen);
+        EXPECT_EQ(Plot(gc), expected);
+        graph->g_bTrackFresh = 1;
+        Compute();
     }
 }
 
 TEST_F(PainterTest, TrackingLineIsDottedAndKeepsItsEndPixel) {
     QImage img(5, 20, QImage::Format_RGB32);
     img.fill(kDarkCyan);
-    XorTrackLine(img, 2, 4, 16, kDarkCyan);
+    XorTrackLine(img, 2, 4, 16, TrackPenColour());
     for (int y = 0; y < 20; ++y) {
         const int k = y - 4;
         const bool on = k >= 0 && y < 16 && k % 6 < 3;
-        EXPECT_EQ(img.pixel(2, y), on ? qRgb(255, 255, 255) : kDarkCyan.rgb()) << "y " << y;
+        EXPECT_EQ(img.pixel(2, y), on ? qRgb(128, 0, 0) : kDarkCyan.rgb()) << "y " << y;
         EXPECT_EQ(img.pixel(1, y), kDarkCyan.rgb());
     }
 }

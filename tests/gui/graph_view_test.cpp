@@ -2,11 +2,13 @@
 // mouse readout, the tracking line, rubber-band zoom and UndoZoom.
 #include <QAction>
 #include <QCursor>
+#include <QFontInfo>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -143,21 +145,22 @@ TEST_F(GraphViewTest, TrackingLineFollowsTheMouseAndLeavesNoTrace) {
     const int x2 = p.left + 260;
     MoveTo(QPoint(x1, p.top + 50));
     QImage shown = View().Screen();
-    // Default colours: white plot, black not-xor pen.
-    EXPECT_EQ(shown.pixelColor(x1, p.top), QColor(Qt::black));
+    // Default colours: white plot; the line's dots turn it mid grey.
+    const QColor dot(127, 127, 127);
+    EXPECT_EQ(shown.pixelColor(x1, p.top), dot);
     EXPECT_EQ(shown.pixelColor(x1, p.top + 3), QColor(Qt::white));
     // Painting afresh wipes the line; the next move draws it anew.
     View().RedrawNow();
     EXPECT_EQ(View().Screen(), clean);
     EXPECT_EQ(View().Graph().g_bTrackFresh, 1);
     MoveTo(QPoint(x1 + 1, p.top + 50));
-    EXPECT_EQ(View().Screen().pixelColor(x1 + 1, p.top), QColor(Qt::black));
+    EXPECT_EQ(View().Screen().pixelColor(x1 + 1, p.top), dot);
     MoveTo(QPoint(x2, p.top + 50));
     shown = View().Screen();
     EXPECT_EQ(shown.pixelColor(x1 + 1, p.top), QColor(Qt::white)) << "the old line is erased";
-    EXPECT_EQ(shown.pixelColor(x2, p.top), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(x2, p.top), dot);
     QImage expected = clean;
-    XorTrackLine(expected, x2, p.top, p.bottom, QColor(Qt::black));
+    XorTrackLine(expected, x2, p.top, p.bottom, TrackPenColour());
     EXPECT_EQ(shown, expected);
 }
 
@@ -168,11 +171,12 @@ TEST_F(GraphViewTest, TrackingLineIsPutBackAfterANewFrame) {
     const PlotRect p = Plot();
     const int x = p.left + 300;
     MoveTo(QPoint(x, p.top + 50));
-    ASSERT_EQ(View().Screen().pixelColor(x, p.top), QColor(Qt::black));
+    const QColor dot(127, 127, 127);
+    ASSERT_EQ(View().Screen().pixelColor(x, p.top), dot);
     SendAndWait(400);
     ASSERT_TRUE(WaitFor([&] { return View().LastDrawing().trace.size() >= 2; }));
     EXPECT_TRUE(View().LastDrawing().restoreTrackLine);
-    EXPECT_EQ(View().Screen().pixelColor(x, p.top), QColor(Qt::black));
+    EXPECT_EQ(View().Screen().pixelColor(x, p.top), dot);
     // The next move erases it exactly.
     MoveTo(QPoint(x + 40, p.top + 50));
     EXPECT_EQ(View().Screen().pixelColor(x, p.top), QColor(Qt::white));
@@ -302,6 +306,58 @@ TEST_F(GraphViewTest, WindowGrowsPastTheRightEdge) {
     EXPECT_FALSE(View().LastDrawing().repaintRequested);
     const PlotRect p = Plot();
     EXPECT_FLOAT_EQ(View().Graph().g_fReadingStep, static_cast<float>(p.W / 109.0));
+}
+
+// Clear Screen and Clear All end a zoom at the next drawing; the toolbar's
+// UndoZoom button follows at once, not only the menu item when it opens.
+TEST_F(GraphViewTest, ClearingWhileZoomedDisablesUndoZoom) {
+    QWidget* button = m_frame->ToolBar()->widgetForAction(m_frame->m_actUndoZoom);
+    ASSERT_NE(button, nullptr);
+    for (QAction* clear : {m_frame->m_actClearScreen, m_frame->m_actClearAll}) {
+        SCOPED_TRACE(clear->text().toStdString());
+        std::vector<float> values;
+        for (int i = 0; i < 40; ++i) values.push_back(static_cast<float>(40 + (i % 5) * 10));
+        SetSeries(values);
+        const PlotRect p = Plot();
+        Press(QPoint(p.left + 40, p.top + 60));
+        MoveTo(QPoint(p.left + 200, p.top + 200));
+        Release(QPoint(p.left + 200, p.top + 200));
+        ASSERT_EQ(View().Graph().g_bNotZoomed, 0);
+        ASSERT_TRUE(button->isEnabled());
+        clear->trigger();
+        ASSERT_TRUE(WaitFor([&] { return View().Graph().g_bNotZoomed == 1; }));
+        EXPECT_FALSE(m_frame->m_actUndoZoom->isEnabled());
+        EXPECT_FALSE(button->isEnabled());
+    }
+}
+
+// Value labels and reading numbers are written in 13 pixels of a monospaced face,
+// so the value labels, placed for 7.5-pixel characters, end in one column.
+TEST_F(GraphViewTest, GraphTextsAreMonospacedAndRightAligned) {
+    const QFontInfo info(m_frame->m_font);
+    EXPECT_EQ(info.family(), "DejaVu Sans Mono");
+    EXPECT_EQ(info.pixelSize(), 13);
+    EXPECT_TRUE(info.fixedPitch());
+    // Windows with labels of four to seven characters: -100.00 .. 200.00, 1000.00 ...
+    for (int pos : {72, 28, 60}) {
+        SCOPED_TRACE(pos);
+        View().m_nValueScrollPos = pos;
+        View().RedrawNow();
+        const PlotRect p = Plot();
+        const QImage strip = LabelStrip();
+        int left = INT_MAX, right = -1;
+        for (const ValueLabel& label : View().LastDrawing().valueLabels) {
+            // The rightmost ink of the label's row, left of the tick marks.
+            int end = -1;
+            for (int y = label.textY; y < label.textY + 13 && y < strip.height(); ++y)
+                for (int x = 0; x < p.left - 6; ++x)
+                    if (qGray(strip.pixel(x, y)) < 128) end = std::max(end, x);
+            ASSERT_GE(end, 0) << label.text;
+            left = std::min(left, end);
+            right = std::max(right, end);
+        }
+        EXPECT_LE(right - left, 1) << "labels end between " << left << " and " << right;
+    }
 }
 
 TEST_F(GraphViewTest, SwappedLimitsStayExchanged) {

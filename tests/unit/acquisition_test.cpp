@@ -236,6 +236,32 @@ TEST_F(AcquisitionTest, NegativeSampleIndexRecordsOnlyLoggedEntries) {
     EXPECT_EQ(record.m_nTotalCount, 1);
 }
 
+TEST_F(AcquisitionTest, IndexBeyondTheIntervalTableRecordsOnlyLoggedEntries) {
+    for (int index : {12, 13, 1000}) {
+        SCOPED_TRACE(index);
+        MeasurementRecord rec;
+        MeterState s;
+        RecordingSink out;
+        Acquisition a(rec, s, clock, out);
+        s.m_nIntervalIndex = index;
+        a.TakeIntervalOnSwitchOn();
+        EXPECT_EQ(s.m_nSampleIndex, index);
+        const Bytes f = Frame(100);
+        a.OnReceive(f.data(), f.size());
+        EXPECT_FALSE(rec.m_bSamplePending);
+        a.OnSampleTick();
+        EXPECT_EQ(rec.m_nTotalCount, 0);
+        EXPECT_TRUE(out.rows.empty());
+        const Bytes log = Frame(100, kLogEntry | kLogValue, kLog);
+        a.OnReceive(log.data(), log.size());
+        EXPECT_EQ(rec.m_nTotalCount, 1);
+        a.OnSampleTick();
+        EXPECT_EQ(rec.m_nTotalCount, 1);
+        // Nothing chosen in the list: the index stays as it was read.
+        EXPECT_EQ(s.m_nSampleIndex, index);
+    }
+}
+
 TEST_F(AcquisitionTest, CapacityClosesThePortAfterTheLastCommit) {
     state.m_bOnLine = true;
     FillAuto(3999);
@@ -434,8 +460,11 @@ TEST_F(AcquisitionTest, IdenticalFramesRequestNoTextRedraws) {
         {Frame(1234, kCelsius | kLocked, kEms, 95), {A::DataInput, A::Mode}},
         {Frame(1234, kCelsius | kLocked, kEms, 90), {A::DataInput, A::Emissivity}},
         {Frame(1235, kCelsius | kLocked, kEms, 90), {A::DataInput, A::Reading, A::Max}},
-        {Frame(1235, kLocked, kEms, 90), {A::DataInput, A::Unit}},
+        // The unit letter beside the reading is redrawn with the unit.
+        {Frame(1235, kLocked, kEms, 90), {A::DataInput, A::Unit, A::Reading}},
         {Frame(1235, 0, kEms, 90), {A::DataInput, A::Lock}},
+        // Reading and unit both changed: the reading area is asked for once.
+        {Frame(1234, kCelsius, kEms, 90), {A::DataInput, A::Reading, A::Unit}},
     };
     for (const auto& c : cases) {
         sink.Forget();
@@ -571,7 +600,8 @@ TEST_F(AcquisitionTest, SelectComCyclesAndGoesOffline) {
         EXPECT_EQ(state.m_nComPort, c.to) << c.from << (c.shift ? " shift" : "");
         EXPECT_FALSE(state.m_bOnLine);
         EXPECT_EQ(sink.portCloses, 0);
-        EXPECT_EQ(sink.areas, std::vector<DisplayArea>{DisplayArea::ComPort});
+        EXPECT_EQ(sink.areas,
+                  (std::vector<DisplayArea>{DisplayArea::ComPort, DisplayArea::OnLine}));
     }
 }
 

@@ -67,12 +67,23 @@ TEST_F(GraphGeometry, ZoomedScrollMovesLevelZeroByOneUnitPerStep) {
     graph->m_nValueScrollPos = 60;
     Draw();
     graph->g_bNotZoomed = 0;
-    graph->m_nValueScrollPos = 70;
+    // Zoomed at the position it was taken at, level 0 keeps the unzoomed window.
     Draw();
-    // 25 x (k + 68 - 60) + (72 - 70)
-    EXPECT_FLOAT_EQ(graph->g_fAxisValue[0][0], 202.0f);
-    EXPECT_FLOAT_EQ(graph->g_fAxisValue[0][12], 502.0f);
-    EXPECT_EQ(graph->g_nBaseScrollPos, 60);
+    EXPECT_FLOAT_EQ(graph->g_fAxisValue[0][0], 200.0f);
+    EXPECT_FLOAT_EQ(graph->g_fAxisValue[0][12], 500.0f);
+    // Each step down moves it one unit down, each step up one unit up.
+    struct Case {
+        int pos;
+        float bottom;
+    };
+    for (const Case& c : {Case{70, 190.0f}, Case{61, 199.0f}, Case{59, 201.0f}, Case{0, 260.0f}}) {
+        graph->m_nValueScrollPos = c.pos;
+        Draw();
+        // 25 x (k + 68 - 60) + (60 - pos)
+        EXPECT_FLOAT_EQ(graph->g_fAxisValue[0][0], c.bottom) << c.pos;
+        EXPECT_FLOAT_EQ(graph->g_fAxisValue[0][12], c.bottom + 300.0f) << c.pos;
+        EXPECT_EQ(graph->g_nBaseScrollPos, 60);
+    }
 }
 
 TEST_F(GraphGeometry, RealTimeDivisionsForW1000) {

@@ -157,6 +157,35 @@ TEST_F(GraphZoom, FlatBandAddsNoLevelButCountsAsZoomed) {
     EXPECT_TRUE(Drag({kLeft + 100, kTop + 50}, {kLeft + 300, kTop + 52}).zoomLevelAdded);
 }
 
+TEST_F(GraphZoom, ZoomAfterScrollingShowsTheDraggedBand) {
+    // Scrolled to the top: the window is 1700 .. 2000, one pixel per value unit.
+    Fill(100);
+    for (int i = 0; i < 100; ++i) record->m_fScreenValue[i] = 1796.0f + (i % 10) * 12.0f;
+    graph->m_nValueScrollPos = 0;
+    Draw();
+    ASSERT_FLOAT_EQ(graph->g_fAxisValue[0][0], 1700.0f);
+    // A band around the trace, from the row of 1904 down to the row of 1796.
+    ASSERT_TRUE(Drag({kLeft + 100, kTop + 96}, {kLeft + 600, kTop + 204}).zoomLevelAdded);
+    Draw();
+    EXPECT_FLOAT_EQ(graph->g_fAxisValue[0][0], 1700.0f);
+    EXPECT_FLOAT_EQ(graph->g_fAxisValue[0][12], 2000.0f);
+    EXPECT_NEAR(graph->g_fAxisValue[1][0], 1796.0f, 1e-3);
+    EXPECT_NEAR(graph->g_fAxisValue[1][12], 1904.0f, 1e-3);
+    // The lowest reading lies on the band's lower edge, the highest on its upper edge.
+    EXPECT_NEAR(graph->ReadingY(1)[0], 300.0f, 1e-2);
+    EXPECT_NEAR(graph->ReadingY(1)[9], 0.0f, 1e-2);
+
+    // A flat band adds no level and leaves the window where it was.
+    OnUndoZoom(*graph);
+    Draw();
+    EXPECT_FALSE(Drag({kLeft + 100, kTop + 96}, {kLeft + 600, kTop + 97}).zoomLevelAdded);
+    const GraphDrawing d = Draw();
+    EXPECT_EQ(graph->g_bNotZoomed, 0);
+    EXPECT_FLOAT_EQ(graph->g_fAxisValue[0][0], 1700.0f);
+    EXPECT_EQ(d.valueLabels[0].text, "1700.00");
+    EXPECT_EQ(d.valueLabels[12].text, "2000.00");
+}
+
 TEST_F(GraphZoom, BandUnderOnePixelAddsNoLevel) {
     Fill(100);
     Draw();

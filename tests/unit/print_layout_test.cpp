@@ -120,12 +120,74 @@ TEST_F(PrintLayout, ThirteenReadingsLabelEveryReading) {
     DrawOnce();
     const std::vector<PrintText> texts = ComputePrintPage(*graph, *record, 1).Texts();
     // 740 / 12 = 61.67 per reading: the label step is at least 1.
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 13; ++i) {
         const PrintText* t = FindText(texts, std::to_string(i + 1));
         ASSERT_NE(t, nullptr) << i;
         // Single-precision step, double-precision products: 3 x 61.666668 - 750 gives -564.
         EXPECT_EQ(t->x, static_cast<int>(i * static_cast<double>(740.0f / 12) - 750)) << i;
     }
+    // The last reading stands on the frame's right edge (rounded a unit right of
+    // it); the labels beyond it would stand right of the frame and are left out.
+    EXPECT_EQ(FindText(texts, "13")->x, -9);
+    for (int i = 13; i < 20; ++i) EXPECT_EQ(FindText(texts, std::to_string(i + 1)), nullptr) << i;
+}
+
+TEST_F(PrintLayout, ReadingLabelsRightOfTheFrameAreLeftOut) {
+    struct Case {
+        int n;
+        int labels;  // written, from 1 on in steps of g
+    };
+    // 40: g = 3, labels 1 .. 40; 100: g = 8, labels 1 .. 97; 4000: g = 329, all 20.
+    for (const Case& c : {Case{40, 14}, Case{100, 13}, Case{4000, 13}, Case{14, 14}}) {
+        SCOPED_TRACE(c.n);
+        FillScreen(c.n);
+        DrawOnce();
+        int written = 0;
+        for (const PrintText& t : ComputePrintPage(*graph, *record, 1).Texts()) {
+            if (t.y != 195) continue;
+            ++written;
+            EXPECT_LE(t.x, -9) << t.text;
+            EXPECT_LE(std::stoi(t.text), c.n) << "a label names a reading on the page";
+        }
+        EXPECT_EQ(written, c.labels);
+    }
+}
+
+TEST_F(PrintLayout, CurveIsCutAtTheFrame) {
+    // Window -100 .. 200: y(v) = 800 / 300 x (v + 100) + 200; s = 740 / 5 = 148.
+    const float values[] = {50.0f, 3000.0f, 3000.0f, 50.0f, -700.0f, 50.0f};
+    FillScreen(6);
+    for (int i = 0; i < 6; ++i) record->m_fScreenValue[i] = values[i];
+    DrawOnce();
+    const std::vector<PrintLine> lines = ComputePrintPage(*graph, *record, 1).Lines();
+    // Frame, four cut segments (the one between the two markers lies above the
+    // frame), then the grid.
+    ASSERT_EQ(lines.size(), 4u + 4u + 12u + 6u);
+    for (std::size_t i = 4; i < 8; ++i) {
+        EXPECT_EQ(lines[i].pen, PrintPen::Black2);
+        for (int y : {lines[i].y1, lines[i].y2}) {
+            EXPECT_GE(y, 200) << i;
+            EXPECT_LE(y, 1000) << i;
+        }
+    }
+    // Up into the marker: from (-750, 600) towards (-602, 8466), cut at the top.
+    const double upX = -750 + 148.0 * (1000 - 600) / (8466.6666 - 600);
+    EXPECT_EQ(lines[4].x1, -750);
+    EXPECT_EQ(lines[4].y1, 600);
+    EXPECT_NEAR(lines[4].x2, upX, 1.0);
+    EXPECT_EQ(lines[4].y2, 1000);
+    // Down from the marker: cut at the top, ends at its reading.
+    EXPECT_EQ(lines[5].y1, 1000);
+    EXPECT_NEAR(lines[5].x1, -306 - (upX + 750), 1.0);
+    EXPECT_EQ(lines[5].x2, -306);
+    EXPECT_EQ(lines[5].y2, 600);
+    // Through the bottom and back: -700 is at y = -1400.
+    EXPECT_EQ(lines[6].x1, -306);
+    EXPECT_EQ(lines[6].y2, 200);
+    EXPECT_NEAR(lines[6].x2, -306 + 148.0 * 400 / 2000, 1.0);
+    EXPECT_EQ(lines[7].y1, 200);
+    EXPECT_EQ(lines[7].x2, -10);
+    EXPECT_EQ(lines[7].y2, 600);
 }
 
 TEST_F(PrintLayout, ManyReadingsLabelStep) {
@@ -133,10 +195,14 @@ TEST_F(PrintLayout, ManyReadingsLabelStep) {
     DrawOnce();
     const PrintPage page = ComputePrintPage(*graph, *record, 1);
     const std::vector<PrintText> texts = page.Texts();
-    // s = 740 / 3999, g = trunc(61 / s) = 329.
+    // s = 740 / 3999, g = trunc(61 / s) = 329: 1 + 12 x 329 is the last reading
+    // on the page that has a label.
     ASSERT_NE(FindText(texts, "330"), nullptr);
-    ASSERT_NE(FindText(texts, std::to_string(1 + 19 * 329)), nullptr);
-    EXPECT_EQ(page.Lines().size(), 4u + 3999u + 12u + 20u);
+    ASSERT_NE(FindText(texts, std::to_string(1 + 12 * 329)), nullptr);
+    EXPECT_EQ(FindText(texts, std::to_string(1 + 13 * 329)), nullptr);
+    // Readings 10, 11, ... leave the window -100 .. 200 at 200: the curve is
+    // drawn up to the frame's top, 190 whole segments and one cut there.
+    EXPECT_EQ(page.Lines().size(), 4u + 191u + 12u + 20u);
 }
 
 TEST_F(PrintLayout, OneReadingHasNoStep) {

@@ -58,6 +58,26 @@ const PdfWord* FindWord(const std::vector<PdfWord>& words, const QString& text) 
     return nullptr;
 }
 
+// A reading-number label (the row at y = 195) reading `text`.
+bool HasReadingLabel(const std::vector<PdfWord>& words, const QString& text) {
+    for (const PdfWord& w : words) {
+        if (w.text == text && std::abs(w.yMin - PointY(195)) < 1.5) return true;
+    }
+    return false;
+}
+
+// The label stands at its point, or, where it would run past the sheet from
+// there, ends at the sheet's edge; never beyond it.
+bool HasReadingLabelAt(const std::vector<PdfWord>& words, const QString& text, int x) {
+    for (const PdfWord& w : words) {
+        if (w.text != text || std::abs(w.yMin - PointY(195)) >= 1.5) continue;
+        if (w.xMax > kA4WidthPt + 0.5) return false;
+        if (std::abs(w.xMin - PointX(x)) < 1.5) return true;
+        if (w.xMin < PointX(x) && std::abs(w.xMax - kA4WidthPt) < 1.0) return true;
+    }
+    return false;
+}
+
 class DirectPrint : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -181,24 +201,24 @@ TEST_F(DirectPrint, GraphPageTextsStandWhereTheLayoutPutsThem) {
         EXPECT_NEAR(w->yMin, PointY(215 + 66 * k), kTol);
     }
 
-    // 40 readings: step 740/39, label step 3; labels right of the sheet are cut off.
+    // 40 readings: step 740/39, label step 3: 1, 4, ..., 40, the last one on the
+    // frame's right edge; none right of the frame.
     const float s = 740.0f / 39.0f;
     const int g = static_cast<int>(61.0 / s);
     ASSERT_EQ(g, 3);
-    int onSheet = 0;
     for (int i = 0; i < 20; ++i) {
         const int x = static_cast<int>(static_cast<double>(i) * g * s - 750);
-        if (PointX(x) + 6.0 > kA4WidthPt) continue;
-        ++onSheet;
-        bool found = false;
-        for (const PdfWord& w : words) {
-            if (w.text == QString::number(1 + i * g) && std::abs(w.xMin - PointX(x)) < kTol &&
-                std::abs(w.yMin - PointY(195)) < kTol)
-                found = true;
+        const QString label = QString::number(1 + i * g);
+        if (1 + i * g > 40) {
+            EXPECT_FALSE(HasReadingLabel(words, label)) << label.toStdString();
+        } else {
+            EXPECT_TRUE(HasReadingLabelAt(words, label, x)) << label.toStdString() << " at " << x;
         }
-        EXPECT_TRUE(found) << "label " << 1 + i * g << " at x " << x;
     }
-    EXPECT_GE(onSheet, 13);
+    // "40" would run past the sheet from its point: it ends at the sheet's edge.
+    const PdfWord* last = FindWord(words, "40");
+    ASSERT_NE(last, nullptr);
+    EXPECT_NEAR(last->xMax, kA4WidthPt, 1.0);
 }
 
 // Below 13 readings every reading is labelled 4 units left of its point; from 13
@@ -213,16 +233,12 @@ TEST_F(DirectPrint, FewReadingsAreEachLabelled) {
         const int shift = count < 13 ? 754 : 750;
         for (int i = 0; i < count; ++i) {
             const int x = static_cast<int>(static_cast<double>(i) * s - shift);
-            bool found = false;
-            for (const PdfWord& w : words) {
-                if (w.text == QString::number(i + 1) && std::abs(w.xMin - PointX(x)) < 1.5 &&
-                    std::abs(w.yMin - PointY(195)) < 1.5)
-                    found = true;
-            }
-            EXPECT_TRUE(found) << "label " << i + 1;
+            EXPECT_TRUE(HasReadingLabelAt(words, QString::number(i + 1), x)) << "label " << i + 1;
         }
         // No label beyond the last reading on the sheet.
         EXPECT_EQ(FindWord(words, QString::number(count + 1)), nullptr);
+        for (int more = count + 1; more <= 20; ++more)
+            EXPECT_FALSE(HasReadingLabel(words, QString::number(more))) << more;
     }
 }
 
@@ -274,6 +290,44 @@ TEST_F(DirectPrint, GraphPageShowsFrameAndCurve) {
         }
     }
     EXPECT_GT(checked, 500);
+}
+
+// Values outside the window are cut at the frame: a logged entry without a value
+// (3000.0) does not run up through the title, nor a low value down through the labels.
+TEST_F(DirectPrint, CurveIsCutAtTheFrame) {
+    constexpr int kDpi = 100;
+    std::vector<Reading> readings = MakeReadings(40, 9);  // markers at 9, 18, 27, 36
+    readings[4].value = -900.0f;
+    readings[22].value = -900.0f;
+    const QImage img = RenderPage(PrintToPdf(readings), 1, kDpi);
+    ASSERT_FALSE(img.isNull());
+    // Between the frame's top and the title (its descenders reach 1075), right of
+    // "Temperature": blank paper.
+    int checked = 0;
+    for (int x = -640; x <= -14; x += 2) {
+        for (int y = 1006; y <= 1071; y += 5) {
+            ++checked;
+            EXPECT_GT(DarkestNear(img, PixelX(x, kDpi), PixelY(y, kDpi), 0), 200)
+                << "ink above the frame at " << x << ", " << y;
+        }
+        // Between the frame's bottom and the reading numbers.
+        for (int y = 150; y <= 175; y += 5) {
+            ++checked;
+            EXPECT_GT(DarkestNear(img, PixelX(x, kDpi), PixelY(y, kDpi), 0), 200)
+                << "ink below the frame at " << x << ", " << y;
+        }
+    }
+    EXPECT_GT(checked, 3000);
+    // Inside the frame the curve still climbs to its top towards each marker.
+    const double s = 740.0 / 39.0;
+    for (int i : {8, 17, 26, 35}) {
+        const double x = (i - 1) * s - 750;
+        int darkest = 255;
+        for (int dx = 0; dx <= 3; ++dx)
+            darkest =
+                std::min(darkest, DarkestNear(img, PixelX(x + dx, kDpi), PixelY(985, kDpi), 1));
+        EXPECT_LT(darkest, 90) << "towards marker " << i + 1;
+    }
 }
 
 // With no reading page 1 holds the title and the empty frame, and nothing else.

@@ -156,6 +156,34 @@ TEST(PaintReportPage, TextHangsFromItsPoint) {
     }
 }
 
+// A text that would run past the printable area's right edge ends at it; one
+// that fits stays at its point.
+TEST(PaintReportPage, TextEndsAtThePrintableEdge) {
+    // The area ends 50 pixels short of the image: ink beyond it would show.
+    const Canvas c{QRectF(0, 0, 800, 1200), 100};
+    for (int x : {-9, -3, -20, -200}) {
+        SCOPED_TRACE(x);
+        mivora::PrintPage page;
+        mivora::PrintPrimitive item;
+        item.kind = mivora::PrintPrimitive::Kind::Text;
+        item.text = {"13", x, 195, mivora::PrintFont::Small};
+        page.items.push_back(item);
+        const QImage img = Paint(page, c, QSize(850, 1200));
+        const QRect ink = InkBox(img, QRect(0, 0, 850, 1200));
+        ASSERT_FALSE(ink.isNull());
+        EXPECT_LE(ink.right(), c.area.right());
+        // Both digits are there: about 0.55 of the height each.
+        EXPECT_GE(ink.width(), 12);
+        const QPointF pt = c.At(x, 195);
+        if (x <= -20) {
+            EXPECT_GE(ink.left(), static_cast<int>(pt.x()));
+            EXPECT_LE(ink.left(), pt.x() + 3);
+        } else {
+            EXPECT_GE(ink.right(), c.area.right() - 3);
+        }
+    }
+}
+
 // The grid's pen is dotted grey 0x7F7F7F, one unit wide, drawn over the curve.
 TEST(PaintReportPage, GridIsDottedGrey) {
     const auto rec = RecordOf(MakeReadings(13));
