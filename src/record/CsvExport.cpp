@@ -112,4 +112,16 @@ std::string FormatCsv(int count, const std::vector<float>& values,
     return out;
 }
 
+std::string FormatExportCsv(const MeasurementRecord& record) {
+    if (record.m_bReloaded == 1) {
+        return FormatCsv(record.m_nScreenCount, record.m_fScreenValue, record.m_strScreenUnit,
+                         record.m_strScreenTime);
+    }
+    return FormatRecordCsv(record);
+}
+
+bool HasExportRows(const MeasurementRecord& record) {
+    return (record.m_bReloaded == 1 ? record.m_nScreenCount : record.m_nTotalCount) > 0;
+}
+
 }  // namespace mivora

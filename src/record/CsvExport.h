@@ -29,4 +29,10 @@ std::string FormatCsv(int count, const std::vector<float>& values,
                       const std::vector<std::string>& units, const std::vector<std::string>& times,
                       const char* lineEnd = "\r\n");
 
+// What Export CSV writes: the loaded file while one is shown, else the whole
+// record as Save would write it.
+std::string FormatExportCsv(const MeasurementRecord& record);
+// That text has at least one reading.
+bool HasExportRows(const MeasurementRecord& record);
+
 }  // namespace mivora

@@ -12,12 +12,15 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "platform/gui/HelpViewer.h"
+#include "record/CsvExport.h"
 #include "ui/CMVDoc.h"
 #include "ui/CMVView.h"
+#include "ui/CPortDialog.h"
 
 // The images are compiled into this static library: register them explicitly.
 static void InitMivoraResources() {
@@ -34,6 +37,8 @@ constexpr int kToolBarHeight = 33;
 constexpr int kStatusBarHeight = 20;
 constexpr int kPaneWidth = 150;
 const char* const kReady = "Ready";
+constexpr int kNoDataSeconds = 5;
+const char* const kCsvFilter = "CSV Files (*.csv)";
 
 // Shows the wait cursor for as long as it lives.
 class WaitCursor {
@@ -71,6 +76,7 @@ CMainFrame::CMainFrame(CMVDoc& doc, QWidget* parent)
     const mivora::AppSettings settings =
         mivora::ReadSettings(mivora::ProfileFile::Load(mivora::SettingsFilePath()));
     m_state.m_nComPort = settings.nComPort;
+    ReadPortsAndFolder();
 
     CreateActions();
     m_font = QFont("SimSun");
@@ -98,6 +104,13 @@ CMainFrame::CMainFrame(CMVDoc& doc, QWidget* parent)
                         static_cast<std::size_t>(bytes.size()));
     });
     connect(&m_comm, &mivora::SerialLink::LinkLost, this, &CMainFrame::OnLinkLost);
+    // After the acquisition has taken the bytes: did they make a frame?
+    connect(&m_comm, &mivora::SerialLink::BytesReceived, this, [this] {
+        if (m_acq.FramesApplied() == m_nFramesSeen) return;
+        m_nFramesSeen = m_acq.FramesApplied();
+        if (m_notice->text() == NoDataNotice(m_comm.Device())) SetNotice(QString());
+        if (m_comm.IsOpen()) m_noDataTimer->start();
+    });
     qApp->installEventFilter(this);
 
     m_view->OnInitialUpdate();
@@ -137,6 +150,17 @@ void CMainFrame::CreateActions() {
                          "Clear the graph, the record and the list");
     m_actAbout = make("&About Mivora...", "", "About", "Display program information and version");
     m_actContents = make("&Contents", ":/icons/contents.png", "Help Contents", "Open the manual");
+    m_actPort =
+        make("&Port...", "", "Port", "Choose the device the current port number reads from");
+    m_actExportCsv = make("&Export CSV...", "", "Export CSV",
+                          "Write the readings as a CSV file for spreadsheets");
+    m_actContents->setShortcut(QKeySequence(Qt::Key_F1));
+    m_actExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // Reached by key even with the toolbar hidden and no menu open.
+    for (QAction* a : {m_actContents, m_actExit}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
 
     // The platform's standard commands, reached by keys only.
     m_actStdNew = make("New", "", "New", "");
@@ -165,17 +189,21 @@ void CMainFrame::CreateActions() {
     connect(m_actStdNew, &QAction::triggered, this, &CMainFrame::OnStandardNew);
     connect(m_actStdOpen, &QAction::triggered, this, &CMainFrame::OnStandardOpen);
     connect(m_actStdSave, &QAction::triggered, this, &CMainFrame::OnStandardSave);
+    connect(m_actPort, &QAction::triggered, this, &CMainFrame::OnPortDialog);
+    connect(m_actExportCsv, &QAction::triggered, this, &CMainFrame::OnExportCsv);
 }
 
 void CMainFrame::CreateMenus() {
     QMenu* file = menuBar()->addMenu("&File");
     file->addAction(m_actSave);
     file->addAction(m_actOpen);
+    file->addAction(m_actExportCsv);
     file->addAction(m_actPrint);
     file->addSeparator();
     file->addAction(m_actExit);
     QMenu* tools = menuBar()->addMenu("&Tools");
     tools->addAction(m_actSelectCom);
+    tools->addAction(m_actPort);
     tools->addAction(m_actOnOff);
     tools->addAction(m_actUndoZoom);
     tools->addAction(m_actClearScreen);
@@ -232,7 +260,13 @@ void CMainFrame::CreateStatusBar() {
     m_scrl->setAlignment(Qt::AlignCenter);
     m_scrl->setFixedWidth(40);
     bar->addWidget(m_scrl);
-    bar->addWidget(new QWidget(bar), 1);
+    // Lasting notices: a label of its own, so menu prompts never cover it.
+    m_notice = new QLabel(bar);
+    m_notice->setObjectName("StatusNotice");
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setMinimumWidth(0);
+    m_notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->addWidget(m_notice, 1);
 }
 
 QRect CMainFrame::ClientRect() const {
@@ -255,6 +289,7 @@ void CMainFrame::SetCommandStates(bool save, bool print, bool undoZoom) {
     m_actStdSave->setEnabled(save);
     m_actPrint->setEnabled(print);
     m_actUndoZoom->setEnabled(undoZoom);
+    m_actExportCsv->setEnabled(mivora::HasExportRows(m_doc.Record()));
 }
 
 bool CMainFrame::event(QEvent* e) {
@@ -306,6 +341,7 @@ void CMainFrame::ClearList() {
 
 void CMainFrame::ClosePort() {
     m_comm.Close();
+    StopWatchingForData();
 }
 
 void CMainFrame::ShowCapacityMessage(const std::string& text) {
@@ -317,6 +353,7 @@ void CMainFrame::RedrawGraph() {
 }
 
 void CMainFrame::OnLinkLost(const QString& message) {
+    StopWatchingForData();
     m_state.m_bOnLine = false;
     InvalidateArea(mivora::DisplayArea::OnLine);
     m_prompts->Error(this, message);
@@ -335,18 +372,17 @@ void CMainFrame::OnOnOff() {
         m_acq.RestartFullRecord();
     }
     if (!m_state.m_bOnLine) {
-        const mivora::ProfileFile profile = mivora::ProfileFile::Load(mivora::SettingsFilePath());
-        const QString device =
-            QString::fromStdString(mivora::ComDevicePath(profile, m_state.m_nComPort));
-        const mivora::SerialOpenResult result = m_comm.Open(device);
+        const mivora::SerialOpenResult result = m_comm.Open(ComDevice(m_state.m_nComPort));
         if (result.ok) {
             m_state.m_bOnLine = true;
+            WatchForData();
         } else {
-            m_prompts->Error(this, mivora::SerialOpenErrorMessage(result));
+            ReportOpenFailure(result);
         }
     } else {
         m_comm.Close();
         m_state.m_bOnLine = false;
+        StopWatchingForData();
     }
     InvalidateArea(mivora::DisplayArea::OnLine);
 }
@@ -368,7 +404,7 @@ void CMainFrame::OnClearAll() {
 CMainFrame::SaveOutcome CMainFrame::OnSave() {
     const mivora::TimeStamp now = m_clock.Now();
     const QString proposed =
-        QDir::current().filePath(QString::fromStdString(mivora::ProposedDataFileName(now)));
+        QDir(LastFolder()).filePath(QString::fromStdString(mivora::ProposedDataFileName(now)));
     const QString path = m_prompts->SaveFileName(this, proposed, kDataFileFilter, "Mvrlog");
     if (path.isEmpty()) return SaveOutcome::Cancelled;
     mivora::FileResult result;
@@ -380,12 +416,14 @@ CMainFrame::SaveOutcome CMainFrame::OnSave() {
         m_prompts->Error(this, QString::fromStdString(result.error));
         return SaveOutcome::Failed;
     }
+    RememberFolder(path);
     return SaveOutcome::Saved;
 }
 
 void CMainFrame::OnOpen() {
-    const QString path = m_prompts->OpenFileName(this, kDataFileFilter);
+    const QString path = m_prompts->OpenFileName(this, kDataFileFilter, LastFolder());
     if (path.isEmpty()) return;
+    RememberFolder(path);
     QString error;
     bool ok = false;
     {
@@ -489,8 +527,9 @@ void CMainFrame::OnStandardNew() {
 }
 
 void CMainFrame::OnStandardOpen() {
-    const QString path = m_prompts->OpenFileName(this, "All Files (*)");
+    const QString path = m_prompts->OpenFileName(this, "All Files (*)", LastFolder());
     if (path.isEmpty()) return;
+    RememberFolder(path);
     QString error;
     if (!OpenDocumentFile(path, error)) m_prompts->Error(this, error);
 }
@@ -499,8 +538,8 @@ void CMainFrame::OnStandardSave() {
     if (!m_view->CanSave()) return;
     QString path = m_doc.m_strPathName;
     if (path.isEmpty()) {
-        path = m_prompts->SaveFileName(this, QDir::current().filePath("Untitled"), "All Files (*)",
-                                       QString());
+        path = m_prompts->SaveFileName(this, QDir(LastFolder()).filePath("Untitled"),
+                                       "All Files (*)", QString());
         if (path.isEmpty()) return;
     }
     mivora::FileResult result;
@@ -513,6 +552,7 @@ void CMainFrame::OnStandardSave() {
         return;
     }
     m_doc.m_strPathName = path;
+    RememberFolder(path);
 }
 
 // --- Help menu -----------------------------------------------------------------
@@ -564,6 +604,10 @@ void CMainFrame::WriteSettingsFile() {
     // Keys of other sections (the port map) are kept.
     mivora::ProfileFile profile = mivora::ProfileFile::Load(path);
     mivora::WriteSettings(profile, s);
+    for (const auto& [port, device] : m_portMap) {
+        mivora::SetComDevicePath(profile, port, device.toStdString());
+    }
+    if (!m_lastFolder.isEmpty()) mivora::SetLastFolder(profile, m_lastFolder.toStdString());
     std::string error;
     if (!profile.Save(path, error)) m_prompts->Error(this, QString::fromStdString(error));
 }
@@ -583,6 +627,113 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     m_journal.Remove();
     event->accept();
     QCoreApplication::quit();
+}
+
+// --- port, notices, folders, export -------------------------------------------
+
+void CMainFrame::ReadPortsAndFolder() {
+    const mivora::ProfileFile profile = mivora::ProfileFile::Load(mivora::SettingsFilePath());
+    m_lastFolder = QString::fromStdString(mivora::LastFolder(profile));
+    m_noDataTimer = new QTimer(this);
+    m_noDataTimer->setObjectName("NoDataTimer");
+    m_noDataTimer->setSingleShot(true);
+    m_noDataTimer->setInterval(kNoDataSeconds * 1000);
+    connect(m_noDataTimer, &QTimer::timeout, this, &CMainFrame::OnNoData);
+}
+
+QString CMainFrame::ComDevice(int comPort) const {
+    const auto it = m_portMap.find(comPort);
+    if (it != m_portMap.end()) return it->second;
+    // Read at every switch-on, so a hand edit of the file counts without a restart.
+    const mivora::ProfileFile profile = mivora::ProfileFile::Load(mivora::SettingsFilePath());
+    return QString::fromStdString(mivora::ComDevicePath(profile, comPort));
+}
+
+void CMainFrame::SetPortLister(const mivora::IPortLister* lister) {
+    m_portLister = lister ? lister : &m_systemPorts;
+}
+
+void CMainFrame::OnPortDialog() {
+    const int port = m_state.m_nComPort;
+    CPortDialog dialog(port, ComDevice(port), *m_portLister, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QString path = dialog.ChosenPath();
+    if (!path.isEmpty()) m_portMap[port] = path;
+}
+
+void CMainFrame::ReportOpenFailure(const mivora::SerialOpenResult& result) {
+    const QString text = mivora::SerialOpenErrorMessage(result, mivora::OpenErrorAudience::Window);
+    if (!mivora::OpenErrorPointsAtPortDialog(result)) {
+        m_prompts->Error(this, text);
+        return;
+    }
+    if (m_prompts->ErrorOffering(this, text, "Port...")) OnPortDialog();
+}
+
+void CMainFrame::SetNotice(const QString& text) {
+    m_notice->setText(text);
+    // The whole text even where the bar is too narrow for it.
+    m_notice->setToolTip(text);
+}
+
+void CMainFrame::SetNoDataTimeout(int ms) {
+    m_noDataTimer->setInterval(ms);
+}
+
+QString CMainFrame::NoDataNotice(const QString& device) {
+    return QString("No data from %1 for %2 s: is the meter on, and is this its port?")
+        .arg(device)
+        .arg(kNoDataSeconds);
+}
+
+void CMainFrame::WatchForData() {
+    m_nFramesSeen = m_acq.FramesApplied();
+    m_noDataTimer->start();
+}
+
+void CMainFrame::StopWatchingForData() {
+    m_noDataTimer->stop();
+    if (m_notice->text() == NoDataNotice(m_comm.Device())) SetNotice(QString());
+}
+
+void CMainFrame::OnNoData() {
+    if (m_state.m_bOnLine && m_comm.IsOpen()) SetNotice(NoDataNotice(m_comm.Device()));
+}
+
+QString CMainFrame::RememberedFolder() const {
+    return !m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir() ? m_lastFolder : QString();
+}
+
+QString CMainFrame::LastFolder() const {
+    const QString folder = RememberedFolder();
+    return folder.isEmpty() ? QDir::currentPath() : folder;
+}
+
+void CMainFrame::RememberFolder(const QString& filePath) {
+    if (!filePath.isEmpty()) m_lastFolder = QFileInfo(filePath).absolutePath();
+}
+
+void CMainFrame::OnExportCsv() {
+    const mivora::MeasurementRecord& record = m_doc.Record();
+    if (!mivora::HasExportRows(record)) return;
+    const QString name =
+        QString::fromStdString(mivora::FormatLocalTime(m_clock.Now(), "%y-%m-%d %H.%M.%S.csv"));
+    const QString path =
+        m_prompts->SaveFileName(this, QDir(LastFolder()).filePath(name), kCsvFilter, "csv");
+    if (path.isEmpty()) return;
+    const std::string text = mivora::FormatExportCsv(record);
+    std::string error;
+    bool ok = false;
+    {
+        const WaitCursor wait;
+        ok = m_fs->WriteAll(
+            {{path.toStdString(), std::vector<std::uint8_t>(text.begin(), text.end())}}, error);
+    }
+    if (!ok) {
+        m_prompts->Error(this, QString::fromStdString(error));
+        return;
+    }
+    RememberFolder(path);
 }
 
 }  // namespace mivora::ui

@@ -7,12 +7,15 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QString>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Settings.h"
 #include "meter/Acquisition.h"
+#include "platform/PortList.h"
 #include "platform/SerialLink.h"
 #include "platform/gui/Prompts.h"
 #include "record/DataFile.h"
@@ -20,6 +23,7 @@
 #include "record/MeasurementRecord.h"
 
 class QDialog;
+class QTimer;
 class QToolBar;
 
 namespace mivora {
@@ -70,6 +74,11 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     void OnStandardSave();
     void OnHelpContents();
     void OnAbout();
+    // Tools > Port...: maps the current port number to a device for this run and
+    // the settings file.
+    void OnPortDialog();
+    // File > Export CSV...
+    void OnExportCsv();
     std::unique_ptr<QDialog> CreateAboutBox();
     // Loads a data file the way the standard open does (no list refill).
     bool OpenDocumentFile(const QString& path, QString& error);
@@ -77,6 +86,25 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     void WriteSettingsFile();
 
     void SetCommandStates(bool save, bool print, bool undoZoom);
+
+    // The device port number `comPort` reads from: the Port dialog's choice of this
+    // run, else [COMDevices] of the settings file, else the default.
+    QString ComDevice(int comPort) const;
+    // The ports the Port dialog lists; nullptr restores the system's.
+    void SetPortLister(const mivora::IPortLister* lister);
+
+    // The status bar's lasting notice (empty hides nothing, it just clears).
+    void SetNotice(const QString& text);
+    QLabel* Notice() const { return m_notice; }
+    // How long an open link may stay without a frame before the notice says so.
+    void SetNoDataTimeout(int ms);
+    static QString NoDataNotice(const QString& device);
+
+    // The folder the file dialogs start in: the last one used, else the current one.
+    QString LastFolder() const;
+    // The remembered folder only; empty when none is (or it is gone).
+    QString RememberedFolder() const;
+    void RememberFolder(const QString& filePath);
 
     QAction* m_actSave = nullptr;
     QAction* m_actOpen = nullptr;
@@ -92,6 +120,8 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     QAction* m_actStdNew = nullptr;
     QAction* m_actStdOpen = nullptr;
     QAction* m_actStdSave = nullptr;
+    QAction* m_actPort = nullptr;
+    QAction* m_actExportCsv = nullptr;
 
     // The font the trend graph writes its text with: 10 points ("SimSun", which
     // falls back to the system's sans), 13 pixels at 96 dpi.
@@ -132,6 +162,11 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     void FillList(const std::vector<float>& values, const std::vector<std::string>& units,
                   const std::vector<std::string>& times, int count);
     void OnLinkLost(const QString& message);
+    void ReadPortsAndFolder();
+    void ReportOpenFailure(const mivora::SerialOpenResult& result);
+    void WatchForData();
+    void StopWatchingForData();
+    void OnNoData();
 
     CMVDoc& m_doc;
     mivora::MeterState m_state;
@@ -148,6 +183,13 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     mivora::HelpViewer* m_help = nullptr;
     mivora::Journal m_journal;
     bool m_bJournalWarned = false;
+    std::map<int, QString> m_portMap;  // chosen in the Port dialog during this run
+    mivora::SystemPortLister m_systemPorts;
+    const mivora::IPortLister* m_portLister = &m_systemPorts;
+    QLabel* m_notice = nullptr;
+    QTimer* m_noDataTimer = nullptr;
+    std::uint64_t m_nFramesSeen = 0;
+    QString m_lastFolder;
 };
 
 }  // namespace mivora::ui

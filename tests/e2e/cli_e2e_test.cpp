@@ -746,8 +746,9 @@ TEST_F(CliTest, RecoverCutsADamagedTailAndKeepsTheIntactReadings) {
         EXPECT_FALSE(fs::exists(journal)) << c.name;
         const RunResult dump = RunCli({"dump", "--csv", out.string()});
         EXPECT_EQ(dump.out,
-                  "no,value,unit,time\n1,10.0,C,11-14-23/22:13:20\n2,10.1,C,11-14-23/22:13:21\n"
-                  "3,10.2,C,11-14-23/22:13:22\n")
+                  "no,value,unit,time,timestamp\n1,10.0,C,11-14-23/22:13:20,2023-11-14T22:13:20\n"
+                  "2,10.1,C,11-14-23/22:13:21,2023-11-14T22:13:21\n"
+                  "3,10.2,C,11-14-23/22:13:22,2023-11-14T22:13:22\n")
             << c.name;
     }
     // An intact journal reports no damage.

@@ -27,6 +27,11 @@ class ScriptedPrompts : public mivora::IPrompts {
   public:
     void Inform(QWidget*, const QString& text) override { informs << text; }
     void Error(QWidget*, const QString& text) override { errors << text; }
+    bool ErrorOffering(QWidget*, const QString& text, const QString& actionText) override {
+        errors << text;
+        offeredActions << actionText;
+        return takeOfferedAction;
+    }
     bool AskYesNo(QWidget*, const QString& text) override {
         questions << text;
         return answerYes;
@@ -37,13 +42,15 @@ class ScriptedPrompts : public mivora::IPrompts {
         filters << filter;
         return savePath;
     }
-    QString OpenFileName(QWidget*, const QString& filter) override {
+    QString OpenFileName(QWidget*, const QString& filter, const QString& folder) override {
         filters << filter;
+        openFolders << folder;
         return openPath;
     }
 
-    QStringList informs, errors, questions, proposedSaves, filters;
+    QStringList informs, errors, questions, proposedSaves, filters, offeredActions, openFolders;
     bool answerYes = false;
+    bool takeOfferedAction = false;
     QString savePath;  // empty: the user cancels
     QString openPath;
 };

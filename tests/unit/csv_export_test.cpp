@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/Rfc4180Reader.h"
 #include "record/CsvExport.h"
 
 namespace mivora {
@@ -17,57 +18,8 @@ void UseZone(const char* tz) {
     tzset();
 }
 
-using Row = std::vector<std::string>;
-
-// An RFC 4180 reader: quoted fields with doubled quotes inside, records ended by
-// CRLF (or LF). False on anything the grammar does not allow.
-bool ParseCsv(const std::string& text, std::vector<Row>& rows) {
-    rows.clear();
-    Row row;
-    std::string field;
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        if (text[i] == '"') {
-            ++i;
-            for (;;) {
-                if (i >= n) return false;  // unterminated quote
-                if (text[i] == '"') {
-                    if (i + 1 < n && text[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += text[i++];
-            }
-            if (i < n && text[i] != ',' && text[i] != '\r' && text[i] != '\n') return false;
-        } else {
-            while (i < n && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
-                if (text[i] == '"') return false;  // a quote inside an unquoted field
-                field += text[i++];
-            }
-        }
-        row.push_back(field);
-        field.clear();
-        if (i >= n) return false;  // every record ends with a line end
-        if (text[i] == ',') {
-            ++i;
-            if (i >= n) return false;
-            continue;
-        }
-        if (text[i] == '\r') {
-            if (i + 1 >= n || text[i + 1] != '\n') return false;
-            ++i;
-        }
-        ++i;
-        rows.push_back(row);
-        row.clear();
-    }
-    return row.empty();
-}
+using test::ParseCsv;
+using test::Row;
 
 TEST(CsvExport, TheParserOfTheseTestsRejectsWhatRfc4180Forbids) {
     std::vector<Row> rows;
@@ -217,6 +169,37 @@ TEST(CsvExport, OnlyExactlyTheMarkerIsAnEmptyValue) {
     EXPECT_EQ(CsvValue(2999.9f), "2999.9");
     EXPECT_EQ(CsvValue(-3000.0f), "-3000.0");
     EXPECT_EQ(CsvValue(0.04f), "0.0");
+}
+
+TEST(CsvExport, ExportWritesTheLoadedFileWhileOneIsShownElseTheRecord) {
+    UseZone("UTC0");
+    MeasurementRecord r;
+    EXPECT_FALSE(HasExportRows(r));
+    r.m_nTotalCount = 1;
+    r.m_fValue[0] = 20.5f;
+    r.m_strUnit[0] = "C";
+    r.m_tTime[0] = kSampleTime;
+    r.m_strTime[0] = FormatTimeText(kSampleTime);
+    // The screen series may be cleared while the record is kept.
+    r.m_nScreenCount = 0;
+    EXPECT_TRUE(HasExportRows(r));
+    EXPECT_EQ(FormatExportCsv(r), FormatRecordCsv(r));
+    EXPECT_NE(FormatExportCsv(r).find("\r\n1,20.5,C,04-15-07/10:20:30,2007-04-15T10:20:30\r\n"),
+              std::string::npos);
+
+    // A file loaded: its readings are in the screen series.
+    r.m_bReloaded = 1;
+    r.m_nScreenCount = 2;
+    r.m_fScreenValue[0] = 1.0f;
+    r.m_fScreenValue[1] = kNoValueMarker;
+    r.m_strScreenUnit[0] = r.m_strScreenUnit[1] = "F";
+    r.m_strScreenTime[0] = "12-12-26/13:01:21";
+    r.m_strScreenTime[1] = "not a time";
+    EXPECT_EQ(FormatExportCsv(r),
+              "no,value,unit,time,timestamp\r\n1,1.0,F,12-12-26/13:01:21,2026-12-12T13:01:21\r\n"
+              "2,,F,not a time,\r\n");
+    r.m_nScreenCount = 0;
+    EXPECT_FALSE(HasExportRows(r));
 }
 
 }  // namespace
