@@ -20,6 +20,7 @@
 #include "record/CsvExport.h"
 #include "ui/CMVDoc.h"
 #include "ui/CMVView.h"
+#include "ui/CNoticeLabel.h"
 #include "ui/CPortDialog.h"
 
 // The images are compiled into this static library: register them explicitly.
@@ -261,11 +262,8 @@ void CMainFrame::CreateStatusBar() {
     m_scrl->setFixedWidth(40);
     bar->addWidget(m_scrl);
     // Lasting notices: a label of its own, so menu prompts never cover it.
-    m_notice = new QLabel(bar);
+    m_notice = new CNoticeLabel(bar);
     m_notice->setObjectName("StatusNotice");
-    m_notice->setTextFormat(Qt::PlainText);
-    m_notice->setMinimumWidth(0);
-    m_notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(m_notice, 1);
 }
 

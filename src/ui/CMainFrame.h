@@ -34,6 +34,7 @@ namespace mivora::ui {
 
 class CMVDoc;
 class CMVView;
+class CNoticeLabel;
 
 extern const char* const kDataFileFilter;  // "DataLogger Files (*.Mvrlog)"
 
@@ -95,7 +96,7 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
 
     // The status bar's lasting notice (empty hides nothing, it just clears).
     void SetNotice(const QString& text);
-    QLabel* Notice() const { return m_notice; }
+    CNoticeLabel* Notice() const { return m_notice; }
     // How long an open link may stay without a frame before the notice says so.
     void SetNoDataTimeout(int ms);
     static QString NoDataNotice(const QString& device);
@@ -186,7 +187,7 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     std::map<int, QString> m_portMap;  // chosen in the Port dialog during this run
     mivora::SystemPortLister m_systemPorts;
     const mivora::IPortLister* m_portLister = &m_systemPorts;
-    QLabel* m_notice = nullptr;
+    CNoticeLabel* m_notice = nullptr;
     QTimer* m_noDataTimer = nullptr;
     std::uint64_t m_nFramesSeen = 0;
     QString m_lastFolder;

@@ -16,6 +16,7 @@
 #include "GuiFixture.h"
 #include "platform/PortList.h"
 #include "platform/SerialLink.h"
+#include "ui/CNoticeLabel.h"
 #include "ui/CPortDialog.h"
 
 namespace mivora::ui::test {
@@ -303,7 +304,7 @@ TEST_F(PortTest, NoPermissionNamesTheDevicesOwnGroupInUseSaysSo) {
 }
 
 TEST_F(PortTest, NoDataNoticeUntilAFrameArrives) {
-    QLabel* notice = m_frame->Notice();
+    CNoticeLabel* notice = m_frame->Notice();
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->objectName(), "StatusNotice");
     EXPECT_EQ(notice->parentWidget(), m_frame->statusBar());
@@ -352,6 +353,51 @@ TEST_F(PortTest, NoDataNoticeUntilAFrameArrives) {
     EXPECT_EQ(notice->text(), "The recovery journal cannot be written.");
     m_frame->OnOnOff();
     EXPECT_EQ(notice->text(), "The recovery journal cannot be written.");
+}
+
+TEST_F(PortTest, ALongNoticeIsDrawnSmallerThenShortenedAroundItsDevice) {
+    const QFont font = m_frame->Notice()->font();
+    const QString usb = CMainFrame::NoDataNotice("/dev/ttyUSB0");
+    const int full = QFontMetrics(font).horizontalAdvance(usb);
+    // Room enough: as it is.
+    FittedText fit = FitNotice(usb, font, full);
+    EXPECT_EQ(fit.text, usb);
+    EXPECT_EQ(fit.font, font);
+    // A little short: all of it, a little smaller.
+    fit = FitNotice(usb, font, full * 9 / 10);
+    EXPECT_EQ(fit.text, usb);
+    EXPECT_LE(QFontMetrics(fit.font).horizontalAdvance(usb), full * 9 / 10);
+    EXPECT_NE(fit.font, font);
+    // A long stable name: the sentence stays whole, the path is cut in its middle.
+    const QString path = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    const QString text = CMainFrame::NoDataNotice(path);
+    fit = FitNotice(text, font, full * 9 / 10);
+    EXPECT_NE(fit.text, text);
+    EXPECT_TRUE(fit.text.startsWith("No data from /dev")) << fit.text.toStdString();
+    EXPECT_TRUE(fit.text.endsWith("port0 for 5 s: is the meter on, and is this its port?"))
+        << fit.text.toStdString();
+    EXPECT_LE(QFontMetrics(fit.font).horizontalAdvance(fit.text), full * 9 / 10);
+    // No room for the sentence either: both of its ends stay.
+    fit = FitNotice(text, font, full / 3);
+    EXPECT_TRUE(fit.text.startsWith("No data")) << fit.text.toStdString();
+    EXPECT_TRUE(fit.text.endsWith("port?")) << fit.text.toStdString();
+    EXPECT_LE(QFontMetrics(fit.font).horizontalAdvance(fit.text), full / 3);
+
+    // In the window: what the label draws is what it was given, within its width.
+    m_frame->SetNotice(text);
+    const FittedText shown = m_frame->Notice()->Shown();
+    EXPECT_LE(QFontMetrics(shown.font).horizontalAdvance(shown.text),
+              m_frame->Notice()->contentsRect().width());
+    EXPECT_TRUE(shown.text.endsWith("its port?")) << shown.text.toStdString();
+    EXPECT_EQ(m_frame->Notice()->toolTip(), text);
+    // Its pixels: text drawn at the left of the label.
+    const QImage image = m_frame->Notice()->grab().toImage();
+    const QColor background = image.pixelColor(image.width() - 1, image.height() / 2);
+    int inked = 0;
+    for (int x = 0; x < image.width() / 4; ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixelColor(x, y) != background) ++inked;
+    EXPECT_GT(inked, 20);
 }
 
 TEST_F(PortTest, TheNoticeWaitsFiveSecondsByDefault) {
