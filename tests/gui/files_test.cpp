@@ -203,7 +203,13 @@ TEST_F(FilesTest, F1OpensTheManualCtrlQRunsTheCloseStep) {
     auto* viewer = m_frame->findChild<mivora::HelpViewer*>();
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->isVisible());
-    EXPECT_FALSE(viewer->Browser()->toPlainText().isEmpty());
+    // The manual explains the port dialog and the CSV export.
+    const QString manual = viewer->Browser()->toPlainText();
+    for (const char* part : {"Choosing the meter's port: Tools > Port...", "COM 3 reads from:",
+                             "add yourself to the group uucp and log in again",
+                             "Export CSV (*.csv)", "no,value,unit,time,timestamp"}) {
+        EXPECT_TRUE(manual.contains(part)) << part;
+    }
     viewer->close();
     m_frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
