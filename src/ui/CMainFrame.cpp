@@ -77,7 +77,7 @@ CMainFrame::CMainFrame(CMVDoc& doc, QWidget* parent)
     const mivora::AppSettings settings =
         mivora::ReadSettings(mivora::ProfileFile::Load(mivora::SettingsFilePath()));
     m_state.m_nComPort = settings.nComPort;
-    ReadPortsAndFolder();
+    ReadLastFolder();
 
     CreateActions();
     m_font = QFont("SimSun");
@@ -265,6 +265,12 @@ void CMainFrame::CreateStatusBar() {
     m_notice = new CNoticeLabel(bar);
     m_notice->setObjectName("StatusNotice");
     bar->addWidget(m_notice, 1);
+    // Restarted by every frame while the link is on; its timeout fills the notice.
+    m_noDataTimer = new QTimer(this);
+    m_noDataTimer->setObjectName("NoDataTimer");
+    m_noDataTimer->setSingleShot(true);
+    m_noDataTimer->setInterval(kNoDataSeconds * 1000);
+    connect(m_noDataTimer, &QTimer::timeout, this, &CMainFrame::OnNoData);
 }
 
 QRect CMainFrame::ClientRect() const {
@@ -629,14 +635,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 
 // --- port, notices, folders, export -------------------------------------------
 
-void CMainFrame::ReadPortsAndFolder() {
+void CMainFrame::ReadLastFolder() {
     const mivora::ProfileFile profile = mivora::ProfileFile::Load(mivora::SettingsFilePath());
     m_lastFolder = QString::fromStdString(mivora::LastFolder(profile));
-    m_noDataTimer = new QTimer(this);
-    m_noDataTimer->setObjectName("NoDataTimer");
-    m_noDataTimer->setSingleShot(true);
-    m_noDataTimer->setInterval(kNoDataSeconds * 1000);
-    connect(m_noDataTimer, &QTimer::timeout, this, &CMainFrame::OnNoData);
 }
 
 QString CMainFrame::ComDevice(int comPort) const {

@@ -163,7 +163,7 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     void FillList(const std::vector<float>& values, const std::vector<std::string>& units,
                   const std::vector<std::string>& times, int count);
     void OnLinkLost(const QString& message);
-    void ReadPortsAndFolder();
+    void ReadLastFolder();
     void ReportOpenFailure(const mivora::SerialOpenResult& result);
     void WatchForData();
     void StopWatchingForData();

@@ -205,8 +205,8 @@ TEST_F(FilesTest, F1OpensTheManualCtrlQRunsTheCloseStep) {
     EXPECT_TRUE(viewer->isVisible());
     // The manual explains the port dialog and the CSV export.
     const QString manual = viewer->Browser()->toPlainText();
-    for (const char* part : {"Choosing the meter's port: Tools > Port...", "COM 3 reads from:",
-                             "add yourself to the group uucp and log in again",
+    for (const char* part : {"Choosing the meter's port: Tools > Port...",
+                             "COM 3 reads from:", "add yourself to the group uucp and log in again",
                              "Export CSV (*.csv)", "no,value,unit,time,timestamp"}) {
         EXPECT_TRUE(manual.contains(part)) << part;
     }
