@@ -1,5 +1,9 @@
 // Why a serial port did not open, and what the message tells the user to do.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QSerialPort>
@@ -214,6 +218,33 @@ TEST(SerialDiagnostics, OpenReportsWhatTheNodeSays) {
     link.SetInspector(nullptr);
     EXPECT_EQ(link.Open(dir.filePath("ttyS7")).kind, Kind::NotFound);
     EXPECT_EQ(fake.asked.size(), 2);
+}
+
+// A real character node of the serial driver whose UART is absent (ttyS31).
+TEST(SerialDiagnostics, ANodeWithoutAUartIsToldApart) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString node = dir.filePath("ttyS31");
+    const QByteArray path = QFile::encodeName(node);
+    if (::mknod(path.constData(), S_IFCHR | 0666, makedev(4, 64 + 31)) != 0) {
+        GTEST_SKIP() << "making a device node needs root";
+    }
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        GTEST_SKIP() << "this machine has a UART behind ttyS31";
+    }
+    SystemDeviceInspector inspector;
+    const DeviceNodeStatus status = inspector.Inspect(node);
+    EXPECT_TRUE(status.exists);
+    EXPECT_TRUE(status.openErrno == EIO || status.openErrno == ENXIO || status.openErrno == ENODEV)
+        << status.openErrno;
+    SerialLink link;
+    const SerialOpenResult r = link.Open(node);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.kind, Kind::NoUart) << r.reason.toStdString();
+    EXPECT_TRUE(SerialOpenErrorMessage(r, OpenErrorAudience::Window)
+                    .contains("choose the meter's port with Tools > Port..."));
 }
 
 TEST(SerialDiagnostics, SystemInspectorReadsTheNode) {
