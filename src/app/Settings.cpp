@@ -25,6 +25,8 @@ const char* const kBgKey = "BGColor";
 const char* const kLineSection = "LineColorInfo";
 const char* const kLineKey = "LineColor";
 const char* const kDeviceSection = "COMDevices";
+const char* const kFolderSection = "Folders";
+const char* const kLastFolderKey = "Last";
 
 // An unset variable and an empty one are the same.
 std::string Env(const char* name) {
@@ -105,6 +107,18 @@ std::string ComDevicePath(const ProfileFile& profile, int comPort) {
 #endif
     const std::string device = profile.GetString(kDeviceSection, key, fallback);
     return device.empty() ? fallback : device;
+}
+
+void SetComDevicePath(ProfileFile& profile, int comPort, const std::string& device) {
+    profile.SetString(kDeviceSection, "COM" + std::to_string(comPort), device);
+}
+
+std::string LastFolder(const ProfileFile& profile) {
+    return profile.GetString(kFolderSection, kLastFolderKey, std::string());
+}
+
+void SetLastFolder(ProfileFile& profile, const std::string& folder) {
+    profile.SetString(kFolderSection, kLastFolderKey, folder);
 }
 
 }  // namespace mivora

@@ -27,5 +27,11 @@ void WriteSettings(ProfileFile& profile, const AppSettings& settings);
 // Serial device of port number n: [COMDevices] COM<n>=..., else COM<n> on
 // Windows and /dev/ttyS<n-1> elsewhere.
 std::string ComDevicePath(const ProfileFile& profile, int comPort);
+// Writes [COMDevices] COM<n>=device.
+void SetComDevicePath(ProfileFile& profile, int comPort, const std::string& device);
+
+// The folder the file dialogs last used: [Folders] Last=, empty when none was kept.
+std::string LastFolder(const ProfileFile& profile);
+void SetLastFolder(ProfileFile& profile, const std::string& folder);
 
 }  // namespace mivora

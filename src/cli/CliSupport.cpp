@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "record/CsvExport.h"
 #include "record/MeasurementRecord.h"
 
 namespace mivora::cli {
@@ -23,18 +24,6 @@ int HexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        return text;
-    }
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
 }
 
 }  // namespace
@@ -201,17 +190,7 @@ std::string FormatFrameFields(const MeterFrame& frame) {
 }
 
 std::string FormatCsv(const DataFileContents& contents) {
-    std::string out = "no,value,unit,time\n";
-    for (int i = 0; i < contents.count; ++i) {
-        const std::size_t k = static_cast<std::size_t>(i);
-        const float value = k < contents.values.size() ? contents.values[k] : 0.0f;
-        const std::string valueText = IsNoValueMarker(value) ? std::string() : FormatReading(value);
-        const std::string unit = k < contents.units.size() ? contents.units[k] : std::string();
-        const std::string time = k < contents.times.size() ? contents.times[k] : std::string();
-        out += std::to_string(i + 1) + "," + valueText + "," + CsvField(unit) + "," +
-               CsvField(time) + "\n";
-    }
-    return out;
+    return mivora::FormatCsv(contents.count, contents.values, contents.units, contents.times, "\n");
 }
 
 std::string FormatReadingLine(const ListRow& row) {

@@ -43,8 +43,8 @@ bool ParsePositiveNumber(const std::string& text, double& value);
 
 // Every field of a decoded frame, "name: value" one per line.
 std::string FormatFrameFields(const MeterFrame& frame);
-// "no,value,unit,time" and one row per reading; the value is empty for a logged
-// entry without a value.
+// "no,value,unit,time,timestamp" and one row per reading, lines ended by "\n";
+// the value is empty for a logged entry without a value.
 std::string FormatCsv(const DataFileContents& contents);
 // One committed reading as record prints it: "   1  123.4 C  04-15-07/10:20:30".
 std::string FormatReadingLine(const ListRow& row);

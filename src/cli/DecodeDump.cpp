@@ -24,8 +24,10 @@ const char* const kDecodeHelp =
 const char* const kDumpHelp =
     "Usage: mivora-cli dump FILE.Mvrlog [--csv]\n"
     "Prints the text listing of a data file, as Save writes it beside the file, with the\n"
-    "stored time texts. With --csv: a header 'no,value,unit,time' and one row per reading\n"
-    "(the value is empty for a logged entry without a value).\n"
+    "stored time texts. With --csv: a header 'no,value,unit,time,timestamp' and one row\n"
+    "per reading; the value is empty for a logged entry without a value, the timestamp is\n"
+    "the time text in ISO 8601 (2007-04-15T10:20:30; years 00-69 are 20xx, 70-99 19xx),\n"
+    "empty when the text has another form. Fields are quoted as RFC 4180 asks.\n"
     "A file that cannot be read or is malformed gives exit status 1.\n";
 
 }  // namespace

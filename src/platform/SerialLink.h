@@ -10,15 +10,51 @@ class QSerialPort;
 namespace mivora {
 
 struct SerialOpenResult {
-    enum class Kind { None, AccessDenied, InUse, NotFound, Other };
+    // NoUart: a device node that answers no serial line (no UART behind it, or not a tty).
+    enum class Kind { None, AccessDenied, InUse, NotFound, NoUart, Other };
     bool ok = false;
     Kind kind = Kind::None;
     QString device;
     QString reason;  // the port's own error text
+    QString group;   // the device node's group, when known
+    bool groupCanRead = true;
 };
 
+// What the file system says about a device node that failed to open.
+struct DeviceNodeStatus {
+    bool exists = false;  // stat() found it (through links)
+    bool readable = false;
+    QString group;  // owning group's name, or its number
+    bool groupCanRead = false;
+    int openErrno = 0;  // errno of a plain read-only open() of the node; 0 when it opened
+};
+
+class IDeviceInspector {
+  public:
+    virtual ~IDeviceInspector() = default;
+    virtual DeviceNodeStatus Inspect(const QString& device) = 0;
+};
+
+// stat(), the group database and one open() of the node.
+class SystemDeviceInspector final : public IDeviceInspector {
+  public:
+    DeviceNodeStatus Inspect(const QString& device) override;
+};
+
+// Why an open failed: the serial port's error code (QSerialPort::SerialPortError)
+// and text, told apart by what the node itself says.
+SerialOpenResult::Kind ClassifyOpenFailure(int serialPortError, const QString& reason,
+                                           const DeviceNodeStatus& node);
+
+// Who reads the message: the window points at its Port dialog, the command line
+// at its own options.
+enum class OpenErrorAudience { CommandLine, Window };
+
 // A message for the user naming the device, the reason and what to do.
-QString SerialOpenErrorMessage(const SerialOpenResult& result);
+QString SerialOpenErrorMessage(const SerialOpenResult& result,
+                               OpenErrorAudience audience = OpenErrorAudience::CommandLine);
+// The message's fix is a choice in the Port dialog.
+bool OpenErrorPointsAtPortDialog(const SerialOpenResult& result);
 
 class SerialLink : public QObject {
     Q_OBJECT
@@ -32,6 +68,8 @@ class SerialLink : public QObject {
     void Close();
     bool IsOpen() const;
     QString Device() const;
+    // Explains failed opens; nullptr restores the system's.
+    void SetInspector(IDeviceInspector* inspector);
 
   signals:
     // Every read of waiting bytes, in arrival order.
@@ -44,6 +82,8 @@ class SerialLink : public QObject {
 
   private:
     QSerialPort* m_port;  // owned through Qt parenting
+    SystemDeviceInspector m_systemInspector;
+    IDeviceInspector* m_inspector = &m_systemInspector;
     QString m_device;
     bool m_bOpening = false;  // errors during Open are its result, not a lost link
 };

@@ -138,8 +138,12 @@ void CMVView::OnUndoZoom() {
 void CMVView::OnFilePrint() {
     if (!CanPrint()) return;
     QString error;
-    if (PrintWithDialog(this, Graph(), Record(), "Mivora", &error) == PrintOutcome::Failed)
+    QString pdf;
+    const PrintOutcome outcome = PrintWithDialog(this, Graph(), Record(), "Mivora", &error,
+                                                 m_frame.RememberedFolder(), &pdf);
+    if (outcome == PrintOutcome::Failed)
         m_frame.Prompts().Error(this, error.isEmpty() ? QString("Printing failed.") : error);
+    if (outcome == PrintOutcome::Printed) m_frame.RememberFolder(pdf);
 }
 
 QColor CMVView::BackgroundColor() const {

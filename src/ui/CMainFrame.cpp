@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -19,9 +20,12 @@
 #include <system_error>
 
 #include "platform/gui/HelpViewer.h"
+#include "record/CsvExport.h"
 #include "ui/CMVDoc.h"
 #include "ui/CMVView.h"
 #include "ui/UiFonts.h"
+#include "ui/CNoticeLabel.h"
+#include "ui/CPortDialog.h"
 
 // The images are compiled into this static library: register them explicitly.
 static void InitMivoraResources() {
@@ -36,6 +40,8 @@ namespace {
 
 constexpr int kPaneWidth = 150;
 const char* const kReady = "Ready";
+constexpr int kNoDataSeconds = 5;
+const char* const kCsvFilter = "CSV Files (*.csv)";
 
 // Shows the wait cursor for as long as it lives.
 class WaitCursor {
@@ -69,6 +75,7 @@ CMainFrame::CMainFrame(CMVDoc& doc, QWidget* parent)
     const mivora::AppSettings settings =
         mivora::ReadSettings(mivora::ProfileFile::Load(mivora::SettingsFilePath()));
     m_state.m_nComPort = settings.nComPort;
+    ReadLastFolder();
 
     CreateActions();
     m_font = GraphTextFont();
@@ -96,6 +103,14 @@ CMainFrame::CMainFrame(CMVDoc& doc, QWidget* parent)
     connect(&m_comm, &mivora::SerialLink::LinkLost, this, &CMainFrame::OnLinkLost);
     connect(&m_comm, &mivora::SerialLink::OpenStateChanged, this,
             [this](bool) { m_acq.OnLinkOpenedOrClosed(); });
+    // After the acquisition has taken the bytes: did they make a frame?
+    connect(&m_comm, &mivora::SerialLink::BytesReceived, this, [this] {
+        if (m_acq.FramesApplied() == m_nFramesSeen) return;
+        m_nFramesSeen = m_acq.FramesApplied();
+        if (m_notices[static_cast<int>(Notice::Link)] == NoDataNotice(m_comm.Device()))
+            SetNotice(Notice::Link, QString());
+        if (m_comm.IsOpen()) m_noDataTimer->start();
+    });
     qApp->installEventFilter(this);
 
     m_view->OnInitialUpdate();
@@ -135,6 +150,17 @@ void CMainFrame::CreateActions() {
                          "Clear the graph, the record and the list");
     m_actAbout = make("&About Mivora...", "", "About", "Display program information and version");
     m_actContents = make("&Contents", ":/icons/contents.png", "Help Contents", "Open the manual");
+    m_actPort =
+        make("&Port...", "", "Port", "Choose the device the current port number reads from");
+    m_actExportCsv = make("&Export CSV...", "", "Export CSV",
+                          "Write the readings as a CSV file for spreadsheets");
+    m_actContents->setShortcut(QKeySequence(Qt::Key_F1));
+    m_actExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // Reached by key even with the toolbar hidden and no menu open.
+    for (QAction* a : {m_actContents, m_actExit}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
 
     // The platform's standard commands, reached by keys only.
     m_actStdNew = make("New", "", "New", "");
@@ -163,17 +189,21 @@ void CMainFrame::CreateActions() {
     connect(m_actStdNew, &QAction::triggered, this, &CMainFrame::OnStandardNew);
     connect(m_actStdOpen, &QAction::triggered, this, &CMainFrame::OnStandardOpen);
     connect(m_actStdSave, &QAction::triggered, this, &CMainFrame::OnStandardSave);
+    connect(m_actPort, &QAction::triggered, this, &CMainFrame::OnPortDialog);
+    connect(m_actExportCsv, &QAction::triggered, this, &CMainFrame::OnExportCsv);
 }
 
 void CMainFrame::CreateMenus() {
     QMenu* file = menuBar()->addMenu("&File");
     file->addAction(m_actSave);
     file->addAction(m_actOpen);
+    file->addAction(m_actExportCsv);
     file->addAction(m_actPrint);
     file->addSeparator();
     file->addAction(m_actExit);
     QMenu* tools = menuBar()->addMenu("&Tools");
     tools->addAction(m_actSelectCom);
+    tools->addAction(m_actPort);
     tools->addAction(m_actOnOff);
     tools->addAction(m_actUndoZoom);
     tools->addAction(m_actClearScreen);
@@ -237,10 +267,6 @@ void CMainFrame::CreateStatusBar() {
         bar->addWidget(m_panes[i]);
     }
     m_panes[0]->setText(kReady);
-    m_notice = new QLabel(bar);
-    m_notice->setObjectName("StatusNotice");
-    m_notice->setStyleSheet("color: #a00000;");
-    m_notice->hide();
     // The Scroll Lock state cannot be read portably: the indicator is shown as off.
     m_scrl = new QLabel("SCRL", bar);
     m_scrl->setObjectName("StatusScrl");
@@ -249,8 +275,16 @@ void CMainFrame::CreateStatusBar() {
     m_scrl->setAlignment(Qt::AlignCenter);
     m_scrl->setFixedWidth(40);
     bar->addWidget(m_scrl);
-    // Its own place, which menu prompts never write over.
+    // Lasting notices: a label of its own, so menu prompts never cover it.
+    m_notice = new CNoticeLabel(bar);
+    m_notice->setObjectName("StatusNotice");
     bar->addWidget(m_notice, 1);
+    // Restarted by every frame while the link is on; its timeout fills the notice.
+    m_noDataTimer = new QTimer(this);
+    m_noDataTimer->setObjectName("NoDataTimer");
+    m_noDataTimer->setSingleShot(true);
+    m_noDataTimer->setInterval(kNoDataSeconds * 1000);
+    connect(m_noDataTimer, &QTimer::timeout, this, &CMainFrame::OnNoData);
 }
 
 QRect CMainFrame::ClientRect() const {
@@ -278,6 +312,7 @@ void CMainFrame::SetCommandStates(bool save, bool print, bool undoZoom) {
     m_actStdSave->setEnabled(save);
     m_actPrint->setEnabled(print);
     m_actUndoZoom->setEnabled(undoZoom);
+    m_actExportCsv->setEnabled(mivora::HasExportRows(m_doc.Record()));
 }
 
 bool CMainFrame::event(QEvent* e) {
@@ -326,6 +361,7 @@ void CMainFrame::ClearList() {
 
 void CMainFrame::ClosePort() {
     m_comm.Close();
+    StopWatchingForData();
 }
 
 void CMainFrame::ShowCapacityMessage(const std::string& text) {
@@ -337,6 +373,7 @@ void CMainFrame::RedrawGraph() {
 }
 
 void CMainFrame::OnLinkLost(const QString& message) {
+    StopWatchingForData();
     m_state.m_bOnLine = false;
     InvalidateArea(mivora::DisplayArea::OnLine);
     m_prompts->Error(this, message);
@@ -355,18 +392,17 @@ void CMainFrame::OnOnOff() {
         m_acq.RestartFullRecord();
     }
     if (!m_state.m_bOnLine) {
-        const mivora::ProfileFile profile = mivora::ProfileFile::Load(mivora::SettingsFilePath());
-        const QString device =
-            QString::fromStdString(mivora::ComDevicePath(profile, m_state.m_nComPort));
-        const mivora::SerialOpenResult result = m_comm.Open(device);
+        const mivora::SerialOpenResult result = m_comm.Open(ComDevice(m_state.m_nComPort));
         if (result.ok) {
             m_state.m_bOnLine = true;
+            WatchForData();
         } else {
-            m_prompts->Error(this, mivora::SerialOpenErrorMessage(result));
+            ReportOpenFailure(result);
         }
     } else {
         m_comm.Close();
         m_state.m_bOnLine = false;
+        StopWatchingForData();
     }
     InvalidateArea(mivora::DisplayArea::OnLine);
 }
@@ -389,7 +425,7 @@ void CMainFrame::OnClearAll() {
 CMainFrame::SaveOutcome CMainFrame::OnSave() {
     const mivora::TimeStamp now = m_clock.Now();
     const QString proposed =
-        QDir::current().filePath(QString::fromStdString(mivora::ProposedDataFileName(now)));
+        QDir(LastFolder()).filePath(QString::fromStdString(mivora::ProposedDataFileName(now)));
     const QString path = m_prompts->SaveFileName(this, proposed, kDataFileFilter, "Mvrlog");
     if (path.isEmpty()) return SaveOutcome::Cancelled;
     mivora::FileResult result;
@@ -402,6 +438,7 @@ CMainFrame::SaveOutcome CMainFrame::OnSave() {
         return SaveOutcome::Failed;
     }
     m_doc.Record().m_bUnsaved = false;
+    RememberFolder(path);
     return SaveOutcome::Saved;
 }
 
@@ -438,8 +475,9 @@ void CMainFrame::ShowLoadedFile(const mivora::DataFileContents& contents, bool f
 }
 
 void CMainFrame::OnOpen() {
-    const QString path = m_prompts->OpenFileName(this, kDataFileFilter);
+    const QString path = m_prompts->OpenFileName(this, kDataFileFilter, LastFolder());
     if (path.isEmpty()) return;
+    RememberFolder(path);
     mivora::DataFileContents contents;
     if (!ReadDataFile(path, contents) || !MayReplaceRecord()) return;
     ShowLoadedFile(contents, true);
@@ -559,8 +597,8 @@ void CMainFrame::SetNotice(Notice kind, const QString& text) {
     for (const QString& t : m_notices)
         if (!t.isEmpty()) shown << t;
     m_notice->setText(shown.join("  |  "));
+    // The whole text even where the bar is too narrow for it.
     m_notice->setToolTip(m_notice->text());
-    m_notice->setVisible(!shown.isEmpty());
 }
 
 void CMainFrame::ReadingCommitted(int index) {
@@ -621,8 +659,9 @@ void CMainFrame::OnStandardNew() {
 }
 
 void CMainFrame::OnStandardOpen() {
-    const QString path = m_prompts->OpenFileName(this, "All Files (*)");
+    const QString path = m_prompts->OpenFileName(this, "All Files (*)", LastFolder());
     if (path.isEmpty()) return;
+    RememberFolder(path);
     mivora::DataFileContents contents;
     if (!ReadDataFile(path, contents) || !MayReplaceRecord()) return;
     ShowLoadedFile(contents, false);
@@ -632,8 +671,8 @@ void CMainFrame::OnStandardSave() {
     if (!m_view->CanSave()) return;
     QString path = m_doc.m_strPathName;
     if (path.isEmpty()) {
-        path = m_prompts->SaveFileName(this, QDir::current().filePath("Untitled"), "All Files (*)",
-                                       QString());
+        path = m_prompts->SaveFileName(this, QDir(LastFolder()).filePath("Untitled"),
+                                       "All Files (*)", QString());
         if (path.isEmpty()) return;
     }
     mivora::FileResult result;
@@ -647,6 +686,7 @@ void CMainFrame::OnStandardSave() {
     }
     m_doc.Record().m_bUnsaved = false;
     m_doc.m_strPathName = path;
+    RememberFolder(path);
 }
 
 // --- Help menu -----------------------------------------------------------------
@@ -698,6 +738,10 @@ void CMainFrame::WriteSettingsFile() {
     // Keys of other sections (the port map) are kept.
     mivora::ProfileFile profile = mivora::ProfileFile::Load(path);
     mivora::WriteSettings(profile, s);
+    for (const auto& [port, device] : m_portMap) {
+        mivora::SetComDevicePath(profile, port, device.toStdString());
+    }
+    if (!m_lastFolder.isEmpty()) mivora::SetLastFolder(profile, m_lastFolder.toStdString());
     std::string error;
     if (!profile.Save(path, error)) m_prompts->Error(this, QString::fromStdString(error));
 }
@@ -721,6 +765,104 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     m_journalLock.Unlock();
     event->accept();
     QCoreApplication::quit();
+}
+
+// --- port, notices, folders, export -------------------------------------------
+
+void CMainFrame::ReadLastFolder() {
+    const mivora::ProfileFile profile = mivora::ProfileFile::Load(mivora::SettingsFilePath());
+    m_lastFolder = QString::fromStdString(mivora::LastFolder(profile));
+}
+
+QString CMainFrame::ComDevice(int comPort) const {
+    const auto it = m_portMap.find(comPort);
+    if (it != m_portMap.end()) return it->second;
+    // Read at every switch-on, so a hand edit of the file counts without a restart.
+    const mivora::ProfileFile profile = mivora::ProfileFile::Load(mivora::SettingsFilePath());
+    return QString::fromStdString(mivora::ComDevicePath(profile, comPort));
+}
+
+void CMainFrame::SetPortLister(const mivora::IPortLister* lister) {
+    m_portLister = lister ? lister : &m_systemPorts;
+}
+
+void CMainFrame::OnPortDialog() {
+    const int port = m_state.m_nComPort;
+    CPortDialog dialog(port, ComDevice(port), *m_portLister, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QString path = dialog.ChosenPath();
+    if (!path.isEmpty()) m_portMap[port] = path;
+}
+
+void CMainFrame::ReportOpenFailure(const mivora::SerialOpenResult& result) {
+    const QString text = mivora::SerialOpenErrorMessage(result, mivora::OpenErrorAudience::Window);
+    if (!mivora::OpenErrorPointsAtPortDialog(result)) {
+        m_prompts->Error(this, text);
+        return;
+    }
+    if (m_prompts->ErrorOffering(this, text, "Port...")) OnPortDialog();
+}
+
+void CMainFrame::SetNoDataTimeout(int ms) {
+    m_noDataTimer->setInterval(ms);
+}
+
+QString CMainFrame::NoDataNotice(const QString& device) {
+    return QString("No data from %1 for %2 s: is the meter on, and is this its port?")
+        .arg(device)
+        .arg(kNoDataSeconds);
+}
+
+void CMainFrame::WatchForData() {
+    m_nFramesSeen = m_acq.FramesApplied();
+    m_noDataTimer->start();
+}
+
+void CMainFrame::StopWatchingForData() {
+    m_noDataTimer->stop();
+    if (m_notices[static_cast<int>(Notice::Link)] == NoDataNotice(m_comm.Device()))
+        SetNotice(Notice::Link, QString());
+}
+
+void CMainFrame::OnNoData() {
+    if (m_state.m_bOnLine && m_comm.IsOpen())
+        SetNotice(Notice::Link, NoDataNotice(m_comm.Device()));
+}
+
+QString CMainFrame::RememberedFolder() const {
+    return !m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir() ? m_lastFolder : QString();
+}
+
+QString CMainFrame::LastFolder() const {
+    const QString folder = RememberedFolder();
+    return folder.isEmpty() ? QDir::currentPath() : folder;
+}
+
+void CMainFrame::RememberFolder(const QString& filePath) {
+    if (!filePath.isEmpty()) m_lastFolder = QFileInfo(filePath).absolutePath();
+}
+
+void CMainFrame::OnExportCsv() {
+    const mivora::MeasurementRecord& record = m_doc.Record();
+    if (!mivora::HasExportRows(record)) return;
+    const QString name =
+        QString::fromStdString(mivora::FormatLocalTime(m_clock.Now(), "%y-%m-%d %H.%M.%S.csv"));
+    const QString path =
+        m_prompts->SaveFileName(this, QDir(LastFolder()).filePath(name), kCsvFilter, "csv");
+    if (path.isEmpty()) return;
+    const std::string text = mivora::FormatExportCsv(record);
+    std::string error;
+    bool ok = false;
+    {
+        const WaitCursor wait;
+        ok = m_fs->WriteAll(
+            {{path.toStdString(), std::vector<std::uint8_t>(text.begin(), text.end())}}, error);
+    }
+    if (!ok) {
+        m_prompts->Error(this, QString::fromStdString(error));
+        return;
+    }
+    RememberFolder(path);
 }
 
 }  // namespace mivora::ui

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QString>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "app/Settings.h"
 #include "meter/Acquisition.h"
 #include "platform/FileLock.h"
+#include "platform/PortList.h"
 #include "platform/SerialLink.h"
 #include "platform/gui/Prompts.h"
 #include "record/DataFile.h"
@@ -21,6 +24,7 @@
 #include "record/MeasurementRecord.h"
 
 class QDialog;
+class QTimer;
 class QToolBar;
 
 namespace mivora {
@@ -31,6 +35,7 @@ namespace mivora::ui {
 
 class CMVDoc;
 class CMVView;
+class CNoticeLabel;
 
 extern const char* const kDataFileFilter;  // "DataLogger Files (*.Mvrlog)"
 
@@ -77,6 +82,11 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     void OnStandardSave();
     void OnHelpContents();
     void OnAbout();
+    // Tools > Port...: maps the current port number to a device for this run and
+    // the settings file.
+    void OnPortDialog();
+    // File > Export CSV...
+    void OnExportCsv();
     std::unique_ptr<QDialog> CreateAboutBox();
     // Loads a data file the way the standard open does (no list refill).
     bool OpenDocumentFile(const QString& path, QString& error);
@@ -84,6 +94,22 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     void WriteSettingsFile();
 
     void SetCommandStates(bool save, bool print, bool undoZoom);
+
+    // The device port number `comPort` reads from: the Port dialog's choice of this
+    // run, else [COMDevices] of the settings file, else the default.
+    QString ComDevice(int comPort) const;
+    // The ports the Port dialog lists; nullptr restores the system's.
+    void SetPortLister(const mivora::IPortLister* lister);
+
+    // How long an open link may stay without a frame before the notice says so.
+    void SetNoDataTimeout(int ms);
+    static QString NoDataNotice(const QString& device);
+
+    // The folder the file dialogs start in: the last one used, else the current one.
+    QString LastFolder() const;
+    // The remembered folder only; empty when none is (or it is gone).
+    QString RememberedFolder() const;
+    void RememberFolder(const QString& filePath);
 
     QAction* m_actSave = nullptr;
     QAction* m_actOpen = nullptr;
@@ -99,6 +125,8 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     QAction* m_actStdNew = nullptr;
     QAction* m_actStdOpen = nullptr;
     QAction* m_actStdSave = nullptr;
+    QAction* m_actPort = nullptr;
+    QAction* m_actExportCsv = nullptr;
 
     // The font the trend graph writes its value labels and reading numbers with:
     // 13 pixels of a monospaced face (GraphTextFont).
@@ -129,7 +157,7 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     // Lasting notices in the status bar, beside the readouts.
     enum class Notice { Journal, Link, Count };
     void SetNotice(Notice kind, const QString& text);
-    QLabel* NoticeLabel() const { return m_notice; }
+    CNoticeLabel* NoticeLabel() const { return m_notice; }
 
   protected:
     bool event(QEvent* event) override;
@@ -157,6 +185,11 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     bool MayReplaceRecord();
     // Puts a read data file on the screen (graph, panel, and the list when asked).
     void ShowLoadedFile(const mivora::DataFileContents& contents, bool fillList);
+    void ReadLastFolder();
+    void ReportOpenFailure(const mivora::SerialOpenResult& result);
+    void WatchForData();
+    void StopWatchingForData();
+    void OnNoData();
 
     CMVDoc& m_doc;
     mivora::MeterState m_state;
@@ -174,8 +207,14 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     mivora::FileLock m_journalLock;
     mivora::Journal m_journal;
     bool m_bJournalWarned = false;
-    QLabel* m_notice = nullptr;
     QString m_notices[static_cast<int>(Notice::Count)];
+    std::map<int, QString> m_portMap;  // chosen in the Port dialog during this run
+    mivora::SystemPortLister m_systemPorts;
+    const mivora::IPortLister* m_portLister = &m_systemPorts;
+    CNoticeLabel* m_notice = nullptr;
+    QTimer* m_noDataTimer = nullptr;
+    std::uint64_t m_nFramesSeen = 0;
+    QString m_lastFolder;
 };
 
 }  // namespace mivora::ui

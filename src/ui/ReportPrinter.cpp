@@ -1,6 +1,9 @@
 #include "ui/ReportPrinter.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
+#include <QLineEdit>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -149,18 +152,25 @@ void SetUpPdfOutput(QPrinter& printer, const QString& path) {
 
 PrintOutcome PrintWithDialog(QWidget* parent, const GraphState& state,
                              const MeasurementRecord& record, const QString& docName,
-                             QString* error) {
+                             QString* error, const QString& pdfFolder, QString* pdfPath) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(docName);
     printer.setCreator(QStringLiteral("Mivora"));
     QPrintDialog dialog(&printer, parent);
     dialog.setMinMax(1, PrintPageCount(record));
-    if (dialog.exec() != QDialog::Accepted) return PrintOutcome::Cancelled;
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
-        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    // The dialog proposes the current folder; its file field is the one place to
+    // propose another without choosing the PDF printer in advance.
+    auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (!pdfFolder.isEmpty() && fileName) {
+        const QString name = QFileInfo(fileName->text()).fileName();
+        fileName->setText(QDir(pdfFolder).filePath(name.isEmpty() ? docName + ".pdf" : name));
     }
-    return PrintReport(printer, state, record, error) ? PrintOutcome::Printed
-                                                      : PrintOutcome::Failed;
+    if (dialog.exec() != QDialog::Accepted) return PrintOutcome::Cancelled;
+    const bool pdf = printer.outputFormat() == QPrinter::PdfFormat;
+    if (pdf) printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    if (!PrintReport(printer, state, record, error)) return PrintOutcome::Failed;
+    if (pdf && pdfPath) *pdfPath = printer.outputFileName();
+    return PrintOutcome::Printed;
 }
 
 }  // namespace mivora::ui

@@ -36,8 +36,11 @@ enum class PrintOutcome { Printed, Cancelled, Failed };
 // The Print command: the standard print dialog (pages 1 to the report's last),
 // then the report on the printer chosen there. A PDF file chosen in the dialog
 // gets the whole sheet as printable area, as a PDF printer gives it.
+// A non-empty `pdfFolder` is where the dialog proposes the PDF file; `pdfPath`
+// receives the PDF file written, if one was.
 PrintOutcome PrintWithDialog(QWidget* parent, const GraphState& state,
                              const MeasurementRecord& record, const QString& docName,
-                             QString* error = nullptr);
+                             QString* error = nullptr, const QString& pdfFolder = QString(),
+                             QString* pdfPath = nullptr);
 
 }  // namespace mivora::ui

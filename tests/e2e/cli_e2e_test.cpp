@@ -214,7 +214,8 @@ TEST_F(CliTest, DumpListsTheExampleFile) {
               "      1              123.4                 C           04-15-07/10:20:30  \r\n");
     r = RunCli({"dump", file.string(), "--csv"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "no,value,unit,time\n1,123.4,C,04-15-07/10:20:30\n");
+    EXPECT_EQ(r.out,
+              "no,value,unit,time,timestamp\n1,123.4,C,04-15-07/10:20:30,2007-04-15T10:20:30\n");
 }
 
 TEST_F(CliTest, DumpCsvLeavesTheValueOfALoggedEntryWithoutValueEmpty) {
@@ -235,7 +236,9 @@ TEST_F(CliTest, DumpCsvLeavesTheValueOfALoggedEntryWithoutValueEmpty) {
     WriteFile(file, b);
     RunResult r = RunCli({"dump", "--csv", file.string()});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "no,value,unit,time\n1,-12.5,F,04-15-07/10:20:30\n2,,F,04-15-07/10:20:31\n");
+    EXPECT_EQ(r.out,
+              "no,value,unit,time,timestamp\n1,-12.5,F,04-15-07/10:20:30,2007-04-15T10:20:30\n"
+              "2,,F,04-15-07/10:20:31,2007-04-15T10:20:31\n");
     r = RunCli({"dump", file.string()});
     ASSERT_EQ(Lines(r.out).size(), 3u);
     EXPECT_EQ(Lines(r.out)[2],
@@ -308,6 +311,12 @@ SentFrame Frame(int mode, int raw, std::uint8_t status) {
         }
     }
     return f;
+}
+
+// "MM-DD-YY/hh:mm:ss" of this century as "20YY-MM-DDThh:mm:ss".
+std::string IsoOfRecentTimeText(const std::string& t) {
+    if (t.size() != 17) return "bad time text: " + t;
+    return "20" + t.substr(6, 2) + "-" + t.substr(0, 2) + "-" + t.substr(3, 2) + "T" + t.substr(9);
 }
 
 // Starts record on a fresh pseudo-terminal and waits until it listens.
@@ -424,7 +433,7 @@ TEST_F(RecordTest, RecordsExactlyTheWellFormedFramesOfAStream) {
     ASSERT_EQ(rows.size(), frames.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
         EXPECT_EQ(rows[i], std::to_string(i + 1) + "," + frames[i].csvValue + "," + frames[i].unit +
-                               "," + times[i]);
+                               "," + times[i] + "," + IsoOfRecentTimeText(times[i]));
     }
     // The listing lies beside the data file and lists the same readings.
     const std::vector<fs::path> listings = FilesWithExtension(".txt");
@@ -561,7 +570,7 @@ std::string CsvRowOfPrintedLine(const std::string& line) {
     } else if (value.size() > 3 && value.compare(value.size() - 3, 3, "log") == 0) {
         value.resize(value.size() - 3);
     }
-    return w[0] + "," + value + "," + w[2] + "," + w[3];
+    return w[0] + "," + value + "," + w[2] + "," + w[3] + "," + IsoOfRecentTimeText(w[3]);
 }
 
 // Readings with and without the logged-entry marks, both units.
@@ -737,8 +746,9 @@ TEST_F(CliTest, RecoverCutsADamagedTailAndKeepsTheIntactReadings) {
         EXPECT_FALSE(fs::exists(journal)) << c.name;
         const RunResult dump = RunCli({"dump", "--csv", out.string()});
         EXPECT_EQ(dump.out,
-                  "no,value,unit,time\n1,10.0,C,11-14-23/22:13:20\n2,10.1,C,11-14-23/22:13:21\n"
-                  "3,10.2,C,11-14-23/22:13:22\n")
+                  "no,value,unit,time,timestamp\n1,10.0,C,11-14-23/22:13:20,2023-11-14T22:13:20\n"
+                  "2,10.1,C,11-14-23/22:13:21,2023-11-14T22:13:21\n"
+                  "3,10.2,C,11-14-23/22:13:22,2023-11-14T22:13:22\n")
             << c.name;
     }
     // An intact journal reports no damage.

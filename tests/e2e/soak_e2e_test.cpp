@@ -249,14 +249,19 @@ TEST_F(SoakTest, AWholeRecordAtTheFullLineRateLosesNothingAndInventsNothing) {
     std::istringstream rows(dump.out);
     std::string row;
     ASSERT_TRUE(std::getline(rows, row));
-    EXPECT_EQ(row, "no,value,unit,time");
+    EXPECT_EQ(row, "no,value,unit,time,timestamp");
     std::size_t n = 0;
     wrong = 0;
     for (; std::getline(rows, row); ++n) {
         if (n >= stream.expected.size() || wrong >= 10) continue;
         const Expected& e = stream.expected[n];
+        // The time text of this century in ISO 8601: 20YY-MM-DDThh:mm:ss.
+        const std::string& t = readings[n][3];
+        const std::string iso = t.size() != 17 ? "bad time text " + t
+                                               : "20" + t.substr(6, 2) + "-" + t.substr(0, 2) +
+                                                     "-" + t.substr(3, 2) + "T" + t.substr(9);
         const std::string want =
-            std::to_string(n + 1) + "," + e.csvValue + "," + e.unit + "," + readings[n][3];
+            std::to_string(n + 1) + "," + e.csvValue + "," + e.unit + "," + t + "," + iso;
         EXPECT_EQ(row, want);
         wrong += row == want ? 0 : 1;
     }

@@ -28,6 +28,11 @@ class ScriptedPrompts : public mivora::IPrompts {
     void Inform(QWidget*, const QString& text) override { informs << text; }
     void Error(QWidget*, const QString& text) override { errors << text; }
     void Notify(QWidget*, const QString& text) override { notices << text; }
+    bool ErrorOffering(QWidget*, const QString& text, const QString& actionText) override {
+        errors << text;
+        offeredActions << actionText;
+        return takeOfferedAction;
+    }
     bool AskYesNo(QWidget*, const QString& text) override {
         questions << text;
         return answerYes;
@@ -42,13 +47,16 @@ class ScriptedPrompts : public mivora::IPrompts {
         filters << filter;
         return savePath;
     }
-    QString OpenFileName(QWidget*, const QString& filter) override {
+    QString OpenFileName(QWidget*, const QString& filter, const QString& folder) override {
         filters << filter;
+        openFolders << folder;
         return openPath;
     }
 
-    QStringList informs, errors, notices, questions, proposedSaves, filters;
+    QStringList informs, errors, notices, questions, proposedSaves, filters, offeredActions,
+        openFolders;
     bool answerYes = false;
+    bool takeOfferedAction = false;
     Answer threeWayAnswer = Answer::Cancel;
     QString savePath;  // empty: the user cancels
     QString openPath;

@@ -8,6 +8,7 @@
 
 #include "GuiFixture.h"
 #include "support/MemoryFileSystem.h"
+#include "ui/CNoticeLabel.h"
 #include "ui/CMivoraApp.h"
 
 namespace mivora::ui::test {

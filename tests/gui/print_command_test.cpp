@@ -68,6 +68,7 @@ class PrintCommand : public FrameFixture {
                 dialog->reject();
                 return;
             }
+            m_proposedPdf = fileName->text();
             printers->setCurrentIndex(printers->count() - 1);  // "Print to File (PDF)"
             fileName->setText(pdfPath);
             QTest::keyClick(dialog, Qt::Key_Return);
@@ -87,6 +88,7 @@ class PrintCommand : public FrameFixture {
     std::unique_ptr<QTimer> m_answer;
     bool m_dialogSeen = false;
     std::pair<int, int> m_dialogPages{0, 0};
+    QString m_proposedPdf;
 };
 
 // Each way to the command prints the recorded readings through the dialog.
@@ -176,6 +178,40 @@ TEST_F(PrintCommand, LoadedFilePrintsItsReadingsAndKeepsTheRecord) {
     EXPECT_EQ(Record().m_bReloaded, 1);
     // Save stays unavailable after a load, printed or not.
     EXPECT_FALSE(m_frame->m_actSave->isEnabled());
+}
+
+// The PDF file is proposed in the folder last used, and a PDF printed is where
+// the next file dialog starts.
+TEST_F(PrintCommand, PdfFileIsProposedInTheLastFolderUsed) {
+    Record3Readings();
+    // Nothing remembered yet: the dialog's own proposal.
+    const QString first = PdfPath("first.pdf");
+    AnswerPrintDialog(first);
+    QTest::keyClick(m_frame.get(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(first); }));
+    EXPECT_FALSE(m_proposedPdf.startsWith(m_dir.path())) << m_proposedPdf.toStdString();
+    // The printed file's folder is remembered.
+    EXPECT_EQ(m_frame->RememberedFolder(), QFileInfo(first).absolutePath());
+    m_prompts.savePath.clear();
+    m_frame->OnSave();
+    ASSERT_EQ(m_prompts.proposedSaves.size(), 1);
+    EXPECT_EQ(QFileInfo(m_prompts.proposedSaves[0]).absolutePath(),
+              QFileInfo(first).absolutePath());
+
+    // A file saved elsewhere moves the proposal of the next PDF there.
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("reports"));
+    const QString reports = QDir(m_dir.filePath("reports")).absolutePath();
+    m_prompts.savePath = reports + "/run.Mvrlog";
+    ASSERT_EQ(m_frame->OnSave(), CMainFrame::SaveOutcome::Saved);
+    const QString second = reports + "/second.pdf";
+    m_frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+    AnswerPrintDialog(second);
+    QTest::keyClick(m_frame.get(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(second); }));
+    EXPECT_EQ(QFileInfo(m_proposedPdf).absolutePath(), reports) << m_proposedPdf.toStdString();
+    EXPECT_TRUE(m_proposedPdf.endsWith(".pdf")) << m_proposedPdf.toStdString();
+    EXPECT_EQ(PdfPageCount(second), 2);
 }
 
 // Without a reading the command is disabled: Ctrl+P opens no dialog.

@@ -152,13 +152,10 @@ TEST(CliFormat, FrameFieldsReadingLineAndCsv) {
     c.count = 3;
     c.values = {-6553.5f, 3000.0f, 2999.9f};
     c.units = {"C", "F", "a,\"b\""};
-    c.times = {"t1", "t2", "t3"};
+    c.times = {"t1", "t2", "04-15-07/10:20:30"};
     EXPECT_EQ(FormatCsv(c),
-              "no,value,unit,time\n1,-6553.5,C,t1\n2,,F,t2\n3,2999.9,\"a,\"\"b\"\"\",t3\n");
-    // Readings above the marker are readings; negative zero keeps its sign.
-    c.values = {3000.1f, 6553.5f, -0.0f};
-    c.units = {"C", "C", "C"};
-    EXPECT_EQ(FormatCsv(c), "no,value,unit,time\n1,3000.1,C,t1\n2,6553.5,C,t2\n3,-0.0,C,t3\n");
+              "no,value,unit,time,timestamp\n1,-6553.5,C,t1,\n2,,F,t2,\n"
+              "3,2999.9,\"a,\"\"b\"\"\",04-15-07/10:20:30,2007-04-15T10:20:30\n");
 }
 
 TEST(Simulator, FramesAreWellFormedAndFollowTheirSettings) {

@@ -184,5 +184,24 @@ TEST(Settings, ComDevicePath) {
 #endif
 }
 
+TEST(Settings, PortMapAndLastFolderRoundTrip) {
+    ProfileFile p = ProfileFile::Parse("[COMDevices]\ncom2=/dev/ttyUSB0\n[COMInfo]\nCOM num=5\n");
+    EXPECT_EQ(LastFolder(p), "");
+    SetComDevicePath(p, 2, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0");
+    SetComDevicePath(p, 7, "/dev/ttyACM0");
+    const std::string folder = "/home/user/My Data/a=b;c #1";
+    SetLastFolder(p, folder);
+    const ProfileFile back = ProfileFile::Parse(p.Text());
+    EXPECT_EQ(ComDevicePath(back, 2), "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0");
+    EXPECT_EQ(ComDevicePath(back, 7), "/dev/ttyACM0");
+    EXPECT_EQ(LastFolder(back), folder);
+    EXPECT_EQ(ReadSettings(back).nComPort, 5);
+    const std::string text = p.Text();
+    // The old COM2 line was replaced, not doubled; the new key joined its section.
+    EXPECT_EQ(text.find("/dev/ttyUSB0"), std::string::npos) << text;
+    EXPECT_LT(text.find("COM7=/dev/ttyACM0"), text.find("[COMInfo]")) << text;
+    EXPECT_NE(text.find("[Folders]\nLast=" + folder + "\n"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace mivora

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace mivora {
 
@@ -15,6 +16,14 @@ void DialogPrompts::Inform(QWidget* parent, const QString& text) {
 
 void DialogPrompts::Error(QWidget* parent, const QString& text) {
     QMessageBox::warning(parent, kCaption, text, QMessageBox::Ok);
+}
+
+bool DialogPrompts::ErrorOffering(QWidget* parent, const QString& text, const QString& actionText) {
+    QMessageBox box(QMessageBox::Warning, kCaption, text, QMessageBox::Ok, parent);
+    QPushButton* action = box.addButton(actionText, QMessageBox::ActionRole);
+    box.setDefaultButton(action);
+    box.exec();
+    return box.clickedButton() == action;
 }
 
 bool DialogPrompts::AskYesNo(QWidget* parent, const QString& text) {
@@ -50,8 +59,8 @@ QString DialogPrompts::SaveFileName(QWidget* parent, const QString& proposedPath
     return dialog.selectedFiles().first();
 }
 
-QString DialogPrompts::OpenFileName(QWidget* parent, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+QString DialogPrompts::OpenFileName(QWidget* parent, const QString& filter, const QString& folder) {
+    return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
 }
 
 }  // namespace mivora

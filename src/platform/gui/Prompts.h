@@ -16,6 +16,9 @@ class IPrompts {
     virtual void Error(QWidget* parent, const QString& text) = 0;
     // A message that stays on the screen without stopping anything.
     virtual void Notify(QWidget* parent, const QString& text) = 0;
+    // A failure whose fix is another command: the same box with a second button,
+    // `actionText`; true when the user chose it.
+    virtual bool ErrorOffering(QWidget* parent, const QString& text, const QString& actionText) = 0;
     // Yes and No; true for Yes.
     virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
     enum class Answer { Yes, No, Cancel };
@@ -24,7 +27,8 @@ class IPrompts {
     // Empty when cancelled.
     virtual QString SaveFileName(QWidget* parent, const QString& proposedPath,
                                  const QString& filter, const QString& defaultSuffix) = 0;
-    virtual QString OpenFileName(QWidget* parent, const QString& filter) = 0;
+    // Starts in `folder` (the current folder when empty).
+    virtual QString OpenFileName(QWidget* parent, const QString& filter, const QString& folder) = 0;
 };
 
 // Qt's message boxes and file dialogs, with the program's title as caption.
@@ -33,11 +37,12 @@ class DialogPrompts final : public IPrompts {
     void Inform(QWidget* parent, const QString& text) override;
     void Error(QWidget* parent, const QString& text) override;
     void Notify(QWidget* parent, const QString& text) override;
+    bool ErrorOffering(QWidget* parent, const QString& text, const QString& actionText) override;
     bool AskYesNo(QWidget* parent, const QString& text) override;
     Answer AskYesNoCancel(QWidget* parent, const QString& text) override;
     QString SaveFileName(QWidget* parent, const QString& proposedPath, const QString& filter,
                          const QString& defaultSuffix) override;
-    QString OpenFileName(QWidget* parent, const QString& filter) override;
+    QString OpenFileName(QWidget* parent, const QString& filter, const QString& folder) override;
 };
 
 }  // namespace mivora
