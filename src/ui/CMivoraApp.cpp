@@ -61,8 +61,9 @@ bool CMivoraApp::InitInstance(const QStringList& arguments, mivora::IPrompts* pr
             return false;
         }
     }
-    m_frame->StartJournal();
+    // The window first, so the recovery question and notes stand over it.
     m_frame->show();
+    m_frame->StartJournal();
     return true;
 }
 

@@ -37,6 +37,7 @@ void DialogPrompts::Notify(QWidget* parent, const QString& text) {
     box->setModal(false);
     box->setWindowModality(Qt::NonModal);
     box->show();
+    box->raise();
 }
 
 IPrompts::Answer DialogPrompts::AskYesNoCancel(QWidget* parent, const QString& text) {
