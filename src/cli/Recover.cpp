@@ -8,6 +8,7 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "record/Counted.h"
 #include "record/DataFile.h"
 #include "record/Journal.h"
 #include "record/MeasurementRecord.h"
@@ -59,10 +60,9 @@ int RunRecover(const std::vector<std::string>& args) {
         }
     }
     if (contents.damagedBytes > 0) {
-        std::fprintf(stderr,
-                     "mivora-cli recover: %s: cut a damaged tail of %zu byte(s) after %zu intact "
-                     "reading(s)\n",
-                     journalPath.c_str(), contents.damagedBytes, contents.entries.size());
+        std::fprintf(stderr, "mivora-cli recover: %s: cut a damaged tail of %s after %s\n",
+                     journalPath.c_str(), Counted(contents.damagedBytes, "byte").c_str(),
+                     Counted(contents.entries.size(), "intact reading").c_str());
     }
     if (contents.entries.empty()) {
         std::printf("%s holds no readings; no file written.\n", journalPath.c_str());
@@ -75,9 +75,9 @@ int RunRecover(const std::vector<std::string>& args) {
     RestoreFromJournal(contents, record, state);
     const FileResult saved = SaveRecording(RealFileSystem(), outPath, SystemClock().Now(), record);
     if (!saved.ok) {
-        return InputError("recover", "could not save the " + std::to_string(record.m_nTotalCount) +
-                                         " readings: " + saved.error + "\nThe journal " +
-                                         journalPath + " is kept.");
+        return InputError("recover", "could not save " + Counted(record.m_nTotalCount, "reading") +
+                                         ": " + saved.error + "\nThe journal " + journalPath +
+                                         " is kept.");
     }
     std::error_code ec;
     std::filesystem::remove(journalPath, ec);
@@ -85,8 +85,9 @@ int RunRecover(const std::vector<std::string>& args) {
         std::fprintf(stderr, "mivora-cli recover: warning: cannot remove %s: %s\n",
                      journalPath.c_str(), ec.message().c_str());
     }
-    std::printf("Recovered %d reading(s) to %s\nListing: %s\n", record.m_nTotalCount,
-                saved.dataPath.c_str(), saved.listingPath.c_str());
+    std::printf("Recovered %s to %s\nListing: %s\n",
+                Counted(record.m_nTotalCount, "reading").c_str(), saved.dataPath.c_str(),
+                saved.listingPath.c_str());
     return std::fflush(stdout) == 0 ? kExitOk : kExitBadInput;
 }
 

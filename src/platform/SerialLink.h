@@ -20,6 +20,10 @@ struct SerialOpenResult {
 // A message for the user naming the device, the reason and what to do.
 QString SerialOpenErrorMessage(const SerialOpenResult& result);
 
+// Why an open link to `device` was lost, told by what is left of the device: the
+// port's own error text then is often a stale one from an earlier call.
+QString LostLinkMessage(const QString& device);
+
 class SerialLink : public QObject {
     Q_OBJECT
   public:

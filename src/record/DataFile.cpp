@@ -8,6 +8,8 @@
 #include <random>
 #include <system_error>
 
+#include "record/Counted.h"
+#include "record/FileKind.h"
 #include "record/TextListing.h"
 
 namespace mivora {
@@ -175,8 +177,8 @@ bool StringError(StringStatus status, std::uint64_t claimed, std::size_t left,
     if (status == StringStatus::Truncated) {
         error = "the file is truncated (in the length of the " + field + ")";
     } else {
-        error = "the file is truncated (the " + field + " claims " + std::to_string(claimed) +
-                " characters, only " + std::to_string(left) + " bytes are left)";
+        error = "the file is truncated (the " + field + " claims " + Counted(claimed, "character") +
+                ", only " + Counted(left, "byte") + (left == 1 ? " is" : " are") + " left)";
     }
     return false;
 }
@@ -329,41 +331,8 @@ class RealFs final : public IFileSystem {
   public:
     bool ReadAll(const std::string& path, std::vector<std::uint8_t>& out,
                  std::string& error) override {
-        std::error_code ec;
-        const stdfs::file_status st = stdfs::status(path, ec);
-        if (ec) {
-            error = "cannot be opened: " + ec.message();
-            return false;
-        }
-        if (stdfs::is_directory(st)) {
-            error = "cannot be opened: it is a folder";
-            return false;
-        }
-        errno = 0;
-        std::ifstream in(path, std::ios::binary | std::ios::in);
-        if (!in) {
-            error = "cannot be opened: " + ErrnoText(errno, "open failed");
-            return false;
-        }
-        out.clear();
-        char buf[65536];
-        while (in) {
-            in.read(buf, sizeof buf);
-            const std::streamsize got = in.gcount();
-            if (got > 0) out.insert(out.end(), buf, buf + got);
-            // A device such as /dev/zero never ends; no file of ours comes near this.
-            if (out.size() > kMaxReadBytes) {
-                out.clear();
-                error = "cannot be read: it is larger than " + std::to_string(kMaxReadBytes >> 20) +
-                        " MiB";
-                return false;
-            }
-        }
-        if (in.bad()) {
-            error = "cannot be read: " + ErrnoText(errno, "read error");
-            return false;
-        }
-        return true;
+        // A pipe, a device or a socket is refused before anything waits on it.
+        return ReadRegularFile(path, kMaxReadBytes, out, error) == ReadOutcome::Read;
     }
 
     bool WriteAll(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& files,

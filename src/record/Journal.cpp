@@ -11,6 +11,8 @@
 #include <unistd.h>
 #endif
 
+#include "record/FileKind.h"
+
 namespace mivora {
 
 const char kJournalSignature[8] = {'M', 'V', 'R', 'J', 'N', 'L', '1', '\n'};
@@ -118,6 +120,10 @@ bool ParseJournal(const std::uint8_t* pBytes, std::size_t nCount, JournalContent
 }
 
 bool ReadJournal(const std::string& path, JournalContents& out, std::string& error) {
+    if (!IsRegularOrAbsent(path, error)) {  // a pipe would block the read, a device never end
+        error = path + ": " + error;
+        return false;
+    }
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         error = path + ": " + ErrnoText();

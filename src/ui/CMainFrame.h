@@ -75,6 +75,9 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     bool OpenDocumentFile(const QString& path, QString& error);
     // The close step's first part: the six settings, in their order.
     void WriteSettingsFile();
+    // Says so when the settings file was not read at start (it is not a file, or
+    // too large): the defaults apply and the file is left alone at close.
+    void ReportUnreadSettingsFile();
 
     void SetCommandStates(bool save, bool print, bool undoZoom);
 
@@ -155,6 +158,7 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     mivora::HelpViewer* m_help = nullptr;
     mivora::Journal m_journal;
     bool m_bJournalWarned = false;
+    std::string m_settingsRefused;  // why the settings file was not read; empty when it was
 };
 
 }  // namespace mivora::ui
