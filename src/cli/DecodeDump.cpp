@@ -79,6 +79,11 @@ int RunDump(const std::vector<std::string>& args) {
         if (message.find(path) == std::string::npos) message = path + ": " + message;
         return InputError("dump", message);
     }
+    if (contents.trailingBytes > 0) {
+        std::fprintf(stderr, "mivora-cli dump: warning: %s: %zu %s after the data ignored\n",
+                     path.c_str(), contents.trailingBytes,
+                     contents.trailingBytes == 1 ? "byte" : "bytes");
+    }
     const std::string text =
         parsed.flags.count("csv") != 0
             ? FormatCsv(contents)

@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "record/Counted.h"
-#include "record/FileKind.h"
 #include "record/TextListing.h"
 
 namespace mivora {
@@ -284,13 +283,9 @@ bool DecodeDataFile(const std::uint8_t* pBytes, std::size_t nCount, DataFileCont
         error = "the file is truncated (in the MIN value)";
         return false;
     }
-    // Nothing follows the MIN value in a data file; extra bytes mean it is not one
-    // of ours or was damaged, so it is not taken as valid.
-    if (r.Left() != 0) {
-        error = "the file has " + std::to_string(r.Left()) +
-                " unexpected bytes after the end of the data";
-        return false;
-    }
+    // Bytes after the MIN value are not read, as files were always read: the
+    // readings before them are intact. Callers may warn.
+    out.trailingBytes = r.Left();
     return true;
 }
 
@@ -315,120 +310,6 @@ void ApplyDataFile(const DataFileContents& contents, MeasurementRecord& record, 
 }
 
 // ---------------------------------------------------------------------------
-// Real files
-// ---------------------------------------------------------------------------
-
-namespace {
-
-std::string ErrnoText(int err, const char* fallback) {
-    if (err == 0) return fallback;
-    return std::strerror(err);
-}
-
-constexpr std::size_t kMaxReadBytes = std::size_t{64} << 20;
-
-class RealFs final : public IFileSystem {
-  public:
-    bool ReadAll(const std::string& path, std::vector<std::uint8_t>& out,
-                 std::string& error) override {
-        // A pipe, a device or a socket is refused before anything waits on it.
-        return ReadRegularFile(path, kMaxReadBytes, out, error) == ReadOutcome::Read;
-    }
-
-    bool WriteAll(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& files,
-                  std::string& error) override {
-        std::vector<stdfs::path> temps;
-        auto removeTemps = [&temps] {
-            for (const auto& t : temps) {
-                std::error_code ignored;
-                stdfs::remove(t, ignored);
-            }
-        };
-        for (const auto& [target, bytes] : files) {
-            stdfs::path temp;
-            if (!WriteTemp(target, bytes, temp, error)) {
-                removeTemps();
-                return false;
-            }
-            temps.push_back(temp);
-        }
-        // A folder (or anything not a plain file) in a target's place would make its
-        // rename fail after the others were done: check them all first.
-        for (const auto& file : files) {
-            std::error_code ec;
-            const stdfs::file_status st = stdfs::status(file.first, ec);
-            if (stdfs::exists(st) && !stdfs::is_regular_file(st)) {
-                error =
-                    file.first + ": cannot be written: something other than a file is in its place";
-                removeTemps();
-                return false;
-            }
-        }
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            std::error_code ec;
-            stdfs::rename(temps[i], files[i].first, ec);
-            if (ec) {
-                error = files[i].first + ": cannot be written: " + ec.message();
-                temps.erase(temps.begin(), temps.begin() + static_cast<std::ptrdiff_t>(i));
-                removeTemps();
-                return false;
-            }
-        }
-        return true;
-    }
-
-  private:
-    static bool WriteTemp(const std::string& target, const std::vector<std::uint8_t>& bytes,
-                          stdfs::path& temp, std::string& error) {
-        const stdfs::path targetPath(target);
-        if (!targetPath.has_filename()) {
-            error = target + ": cannot be written: no file name";
-            return false;
-        }
-        std::error_code ec;
-        const stdfs::path folder = targetPath.parent_path();
-        static std::mt19937_64 rng{std::random_device{}()};
-        for (int attempt = 0;; ++attempt) {
-            // Shortened so that a long target name still leaves room for the suffix.
-            const stdfs::path name = "." + targetPath.filename().string().substr(0, 100) + "." +
-                                     std::to_string(rng() % 1000000000u) + ".tmp";
-            temp = folder.empty() ? name : folder / name;
-            if (!stdfs::exists(temp, ec)) break;
-            if (attempt > 100) {
-                error = target + ": cannot be written: no free temporary name";
-                return false;
-            }
-        }
-        errno = 0;
-        std::ofstream out(temp, std::ios::binary | std::ios::out | std::ios::trunc);
-        if (!out) {
-            error = target + ": cannot be created: " + ErrnoText(errno, "open failed");
-            return false;
-        }
-        if (!bytes.empty())
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        const bool written = static_cast<bool>(out);
-        const int err = errno;
-        out.close();
-        if (!written || out.fail()) {
-            error = target + ": cannot be written: " + ErrnoText(err, "write error");
-            stdfs::remove(temp, ec);
-            return false;
-        }
-        return true;
-    }
-};
-
-}  // namespace
-
-IFileSystem& RealFileSystem() {
-    static RealFs instance;
-    return instance;
-}
-
-// ---------------------------------------------------------------------------
 // Save and load
 // ---------------------------------------------------------------------------
 
@@ -449,8 +330,18 @@ FileResult SaveRecording(IFileSystem& fs, const std::string& dataPath, TimeStamp
     FileResult result;
     result.dataPath = dataPath;
     const stdfs::path folder = stdfs::path(dataPath).parent_path();
-    const std::string name = ListingFileName(saveTime);
-    result.listingPath = folder.empty() ? name : (folder / name).string();
+    // Another save of the same second keeps its listing: this one takes a number.
+    constexpr int kMaxCopies = 1000;
+    for (int copy = 1;; ++copy) {
+        const std::string name = ListingFileName(saveTime, copy);
+        result.listingPath = folder.empty() ? name : (folder / name).string();
+        if (fs.KindOf(result.listingPath) == IFileSystem::Kind::Missing) break;
+        if (copy == kMaxCopies) {
+            result.error = result.listingPath + ": cannot be written: too many listings of " +
+                           "the same second";
+            return result;
+        }
+    }
     if (stdfs::path(result.listingPath).lexically_normal() ==
         stdfs::path(dataPath).lexically_normal()) {
         result.error = dataPath + ": cannot be used: the text listing has the same name";

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "record/FileSystem.h"
 #include "record/MeasurementRecord.h"
 
 namespace mivora {
@@ -18,6 +19,7 @@ struct DataFileContents {
     std::vector<std::string> times;
     std::string maxText, minText;
     float displayMax = 0.0f, displayMin = 0.0f;
+    std::size_t trailingBytes = 0;  // after the MIN value; not part of the data
 };
 
 // Archive string helpers (little-endian length prefixes).
@@ -31,21 +33,6 @@ bool DecodeDataFile(const std::uint8_t* pBytes, std::size_t nCount, DataFileCont
 // Puts loaded contents into the screen series and the panel, sets m_bReloaded.
 // The whole record is left alone.
 void ApplyDataFile(const DataFileContents& contents, MeasurementRecord& record, MeterState& state);
-
-class IFileSystem {
-  public:
-    virtual ~IFileSystem() = default;
-    // `error` gives the reason only ("cannot be opened: ..."); the caller adds the path.
-    virtual bool ReadAll(const std::string& path, std::vector<std::uint8_t>& out,
-                         std::string& error) = 0;
-    // Writes every file to a temporary beside its target and renames them into
-    // place only when all were written; on failure no target is touched.
-    // `error` names the file that failed and the reason.
-    virtual bool WriteAll(
-        const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& files,
-        std::string& error) = 0;
-};
-IFileSystem& RealFileSystem();
 
 struct FileResult {
     bool ok = false;

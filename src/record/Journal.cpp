@@ -1,17 +1,9 @@
 #include "record/Journal.h"
 
-#include <cerrno>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
-#include "record/FileKind.h"
 
 namespace mivora {
 
@@ -22,16 +14,15 @@ namespace {
 constexpr std::size_t kMaxPayload = 1024;  // far above any real entry
 
 std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
-    static std::uint32_t table[256];
-    static bool ready = false;
-    if (!ready) {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
         for (std::uint32_t i = 0; i < 256; ++i) {
             std::uint32_t c = i;
             for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
+            t[i] = c;
         }
-        ready = true;
-    }
+        return t;
+    }();
     std::uint32_t c = 0xFFFFFFFFu;
     for (std::size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
@@ -71,10 +62,6 @@ bool ParsePayload(const std::uint8_t* p, std::size_t n, JournalEntry& e) {
     return true;
 }
 
-std::string ErrnoText() {
-    return std::strerror(errno);
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> EncodeJournalEntry(const JournalEntry& entry) {
@@ -95,55 +82,80 @@ std::vector<std::uint8_t> EncodeJournalEntry(const JournalEntry& entry) {
     return out;
 }
 
+namespace {
+
+// The entry at `pos`, if an intact one starts there; its size in `size`.
+bool EntryAt(const std::uint8_t* p, std::size_t n, std::size_t pos, JournalEntry& e,
+             std::size_t& size) {
+    if (n - pos < 8) return false;
+    const std::size_t len = GetU32(p + pos);
+    if (len > kMaxPayload || n - pos - 8 < len) return false;
+    const std::uint8_t* payload = p + pos + 4;
+    if (!ParsePayload(payload, len, e) || GetU32(payload + len) != Crc32(payload, len))
+        return false;
+    size = 4 + len + 4;
+    return true;
+}
+
+}  // namespace
+
 bool ParseJournal(const std::uint8_t* pBytes, std::size_t nCount, JournalContents& out,
                   std::string& error) {
     out = JournalContents{};
-    if (nCount < sizeof kJournalSignature ||
+    if (pBytes == nullptr || nCount < sizeof kJournalSignature ||
         std::memcmp(pBytes, kJournalSignature, sizeof kJournalSignature) != 0) {
         error = "not a recovery journal (wrong signature)";
         return false;
     }
     std::size_t pos = sizeof kJournalSignature;
-    while (pos + 4 <= nCount && out.entries.size() < static_cast<std::size_t>(kMaxCount)) {
-        std::size_t len = GetU32(pBytes + pos);
-        if (len > kMaxPayload || pos + 4 + len + 4 > nCount) break;
-        const std::uint8_t* payload = pBytes + pos + 4;
-        if (GetU32(payload + len) != Crc32(payload, len)) break;
-        JournalEntry e;
-        if (!ParsePayload(payload, len, e)) break;
-        out.entries.push_back(std::move(e));
-        pos += 4 + len + 4;
-    }
     out.validBytes = pos;
-    out.damagedBytes = nCount - pos;
+    JournalEntry e;
+    std::size_t size = 0;
+    while (pos < nCount && out.entries.size() < static_cast<std::size_t>(kMaxCount)) {
+        if (EntryAt(pBytes, nCount, pos, e, size)) {
+            out.entries.push_back(std::move(e));
+            pos += size;
+            out.validBytes = pos;
+            continue;
+        }
+        // Damage: look for the next intact entry; if none follows, it is a torn tail.
+        std::size_t next = pos + 1;
+        while (next < nCount && !EntryAt(pBytes, nCount, next, e, size)) ++next;
+        if (next >= nCount) break;
+        out.skippedBytes += next - pos;
+        pos = next;
+    }
+    out.damagedBytes = nCount - out.validBytes;
     return true;
 }
 
 bool ReadJournal(const std::string& path, JournalContents& out, std::string& error) {
-    if (!IsRegularOrAbsent(path, error)) {  // a pipe would block the read, a device never end
-        error = path + ": " + error;
-        return false;
-    }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = path + ": " + ErrnoText();
-        return false;
-    }
+    return ReadJournal(RealFileSystem(), path, out, error);
+}
+
+bool ReadJournal(IFileSystem& fs, const std::string& path, JournalContents& out,
+                 std::string& error) {
     std::vector<std::uint8_t> bytes;
-    std::uint8_t buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError) {
-        error = path + ": read error";
-        return false;
-    }
-    if (!ParseJournal(bytes.data(), bytes.size(), out, error)) {
-        error = path + ": " + error;
+    std::string reason;
+    if (!fs.ReadAll(path, bytes, reason) ||
+        !ParseJournal(bytes.data(), bytes.size(), out, reason)) {
+        error = path + ": " + reason;
         return false;
     }
     return true;
+}
+
+std::string CountOf(std::size_t n, const char* singular, const char* plural) {
+    return std::to_string(n) + " " + (n == 1 ? singular : plural);
+}
+
+std::string RecoveryQuestion(const JournalContents& contents) {
+    std::string text = "Recover " + CountOf(contents.entries.size(), "reading", "readings");
+    if (!contents.entries.empty()) {
+        text += " (" + contents.entries.front().timeText + " to " +
+                contents.entries.back().timeText + ")";
+    }
+    return text + " of an interrupted recording? No discards them.";
 }
 
 void RestoreFromJournal(const JournalContents& contents, MeasurementRecord& record,
@@ -175,61 +187,31 @@ void RestoreFromJournal(const JournalContents& contents, MeasurementRecord& reco
     if (n > 0) state.m_strUnitText = record.m_strUnit[static_cast<std::size_t>(n - 1)];
 }
 
-Journal::~Journal() {
-    Close();
-}
-
-bool Journal::Open(const std::string& path, bool durable, std::string& error) {
+bool Journal::Open(const std::string& path, bool durable, std::string& error,
+                   const std::vector<JournalEntry>& entries) {
     Close();
     m_path = path;
     m_bDurable = durable;
     std::error_code ec;
-    std::filesystem::path p(path);
+    const std::filesystem::path p(path);
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-
-    JournalContents existing;
-    std::string readError;
-    bool haveJournal = std::filesystem::exists(p, ec) && ReadJournal(path, existing, readError);
-    if (haveJournal && existing.damagedBytes > 0) {
-        std::filesystem::resize_file(p, existing.validBytes, ec);
-        if (ec) {
-            error = path + ": cannot cut the damaged tail: " + ec.message();
-            return false;
-        }
+    m_file = m_fs.OpenAppend(path, true, error);
+    if (!m_file) return false;
+    std::vector<std::uint8_t> bytes(kJournalSignature,
+                                    kJournalSignature + sizeof kJournalSignature);
+    for (const JournalEntry& e : entries) {
+        const std::vector<std::uint8_t> one = EncodeJournalEntry(e);
+        bytes.insert(bytes.end(), one.begin(), one.end());
     }
-    m_file = std::fopen(path.c_str(), haveJournal ? "ab" : "wb");
-    if (!m_file) {
-        error = path + ": " + ErrnoText();
+    if (!m_file->Write(bytes.data(), bytes.size(), error) || !Sync(error)) {
+        Close();
         return false;
-    }
-    if (!haveJournal) {
-        if (std::fwrite(kJournalSignature, 1, sizeof kJournalSignature, m_file) !=
-                sizeof kJournalSignature ||
-            !Sync(error)) {
-            if (error.empty()) error = path + ": " + ErrnoText();
-            Close();
-            return false;
-        }
     }
     return true;
 }
 
 bool Journal::Sync(std::string& error) {
-    if (std::fflush(m_file) != 0) {
-        error = m_path + ": " + ErrnoText();
-        return false;
-    }
-    if (!m_bDurable) return true;
-#ifdef _WIN32
-    int rc = _commit(_fileno(m_file));
-#else
-    int rc = fsync(fileno(m_file));
-#endif
-    if (rc != 0) {
-        error = m_path + ": " + ErrnoText();
-        return false;
-    }
-    return true;
+    return !m_bDurable || m_file->Sync(error);
 }
 
 bool Journal::Append(const JournalEntry& entry, std::string& error) {
@@ -237,12 +219,8 @@ bool Journal::Append(const JournalEntry& entry, std::string& error) {
         error = "the recovery journal is not open";
         return false;
     }
-    std::vector<std::uint8_t> bytes = EncodeJournalEntry(entry);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) {
-        error = m_path + ": " + ErrnoText();
-        return false;
-    }
-    return Sync(error);
+    const std::vector<std::uint8_t> bytes = EncodeJournalEntry(entry);
+    return m_file->Write(bytes.data(), bytes.size(), error) && Sync(error);
 }
 
 bool Journal::AppendReading(const MeasurementRecord& record, int index, std::string& error) {
@@ -260,37 +238,22 @@ bool Journal::AppendReading(const MeasurementRecord& record, int index, std::str
 
 bool Journal::Clear(std::string& error) {
     if (!m_file) return true;
-    std::string path = m_path;
-    bool durable = m_bDurable;
+    return Open(m_path, m_bDurable, error);
+}
+
+bool Journal::Remove(std::string& error) {
     Close();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = path + ": " + ErrnoText();
-        return false;
-    }
-    bool ok =
-        std::fwrite(kJournalSignature, 1, sizeof kJournalSignature, f) == sizeof kJournalSignature;
-    std::fclose(f);
-    if (!ok) {
-        error = path + ": " + ErrnoText();
-        return false;
-    }
-    return Open(path, durable, error);
+    if (m_path.empty()) return true;
+    return m_fs.Remove(m_path, error);
 }
 
 void Journal::Remove() {
-    Close();
-    if (!m_path.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(m_path, ec);
-    }
+    std::string ignored;
+    Remove(ignored);
 }
 
 void Journal::Close() {
-    if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
+    m_file.reset();
 }
 
 }  // namespace mivora

@@ -1,12 +1,12 @@
 #pragma once
-// Recovery journal: every committed reading is appended and flushed at once, so
-// a crash, a kill or a power cut loses at most the reading being written.
+// Recovery journal of the readings committed since the record was last emptied.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "record/FileSystem.h"
 #include "record/MeasurementRecord.h"
 
 namespace mivora {
@@ -20,34 +20,47 @@ struct JournalEntry {
 
 struct JournalContents {
     std::vector<JournalEntry> entries;
-    std::size_t validBytes = 0;    // length of the intact part of the file
-    std::size_t damagedBytes = 0;  // a half-written or corrupt tail that was cut
+    std::size_t validBytes = 0;    // end of the last intact entry
+    std::size_t damagedBytes = 0;  // a torn tail after it (a write cut short)
+    std::size_t skippedBytes = 0;  // damage before intact entries, skipped over
+    // Damage that is more than a write cut short: keep the journal for a look.
+    bool DamagedInside() const { return skippedBytes > 0; }
 };
 
 // Parses journal bytes. False only when the bytes are not a journal at all (wrong
-// signature); a damaged tail is cut and reported in damagedBytes.
+// signature). Damage is skipped: reading goes on at the next intact entry, so one
+// bad byte costs one reading, not every reading after it.
 bool ParseJournal(const std::uint8_t* pBytes, std::size_t nCount, JournalContents& out,
                   std::string& error);
 // Reads a journal file; false with `error` when it cannot be read or is no journal.
 bool ReadJournal(const std::string& path, JournalContents& out, std::string& error);
+bool ReadJournal(IFileSystem& fs, const std::string& path, JournalContents& out,
+                 std::string& error);
 // The whole record as the journal holds it; the screen series shows the same readings.
 // The panel gets the record's MAX/MIN and the unit of its last reading. The record
 // counts as unsaved.
 void RestoreFromJournal(const JournalContents& contents, MeasurementRecord& record,
                         MeterState& state);
+// "Recover 358 readings (12-12-26/13:02:11 to 12-12-26/13:04:40) of an interrupted
+// recording? No discards them."
+std::string RecoveryQuestion(const JournalContents& contents);
+// "1 reading", "2 readings".
+std::string CountOf(std::size_t n, const char* singular, const char* plural);
 std::vector<std::uint8_t> EncodeJournalEntry(const JournalEntry& entry);
 extern const char kJournalSignature[8];
 
+// Every committed reading is written and synced at once, so a crash, a kill or a
+// power cut loses at most the reading being written.
 class Journal {
   public:
-    Journal() = default;
-    ~Journal();
+    explicit Journal(IFileSystem& fs = RealFileSystem()) : m_fs(fs) {}
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
 
-    // Opens (creating) the journal at `path`, keeping entries already in it after
-    // cutting a damaged tail. `durable` also forces each entry to the disk.
-    bool Open(const std::string& path, bool durable, std::string& error);
+    // Starts the journal at `path` empty (created or emptied), then holds `entries`
+    // (readings already in the record). `durable` also forces each entry to the disk.
+    bool Open(const std::string& path, bool durable, std::string& error,
+              const std::vector<JournalEntry>& entries = {});
     bool IsOpen() const { return m_file != nullptr; }
     const std::string& Path() const { return m_path; }
     // Appends one reading and flushes it.
@@ -56,14 +69,16 @@ class Journal {
     bool AppendReading(const MeasurementRecord& record, int index, std::string& error);
     // Empties the journal (the record was emptied).
     bool Clear(std::string& error);
-    // Closes and deletes the journal file (clean end).
+    // Closes and deletes the journal file (the readings are safe elsewhere).
+    bool Remove(std::string& error);
     void Remove();
     void Close();
 
   private:
     bool Sync(std::string& error);
 
-    std::FILE* m_file = nullptr;
+    IFileSystem& m_fs;
+    std::unique_ptr<IAppendFile> m_file;
     std::string m_path;
     bool m_bDurable = true;
 };

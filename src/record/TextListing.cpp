@@ -20,7 +20,13 @@ void AppendField(std::string& out, const std::string& text, std::size_t width) {
 }  // namespace
 
 std::string ListingFileName(TimeStamp saveTime) {
-    return FormatLocalTime(saveTime, "%y-%m-%d %H.%M.%S ") + ".txt";
+    return ListingFileName(saveTime, 1);
+}
+
+std::string ListingFileName(TimeStamp saveTime, int copy) {
+    const std::string stem = FormatLocalTime(saveTime, "%y-%m-%d %H.%M.%S");
+    if (copy <= 1) return stem + " .txt";
+    return stem + " (" + std::to_string(copy) + ") .txt";
 }
 
 std::string ListingLine(int number, float value, const std::string& unit, const std::string& time) {

@@ -11,6 +11,8 @@ extern const char* const kListingHeader;  // 61 characters, without "\r\n"
 
 // "%y-%m-%d %H.%M.%S .txt"
 std::string ListingFileName(TimeStamp saveTime);
+// The name of the `copy`th listing of the same second: "... (2) .txt" from 2 on.
+std::string ListingFileName(TimeStamp saveTime, int copy);
 // One line, without "\r\n".
 std::string ListingLine(int number, float value, const std::string& unit, const std::string& time);
 // Header and one line per reading of the whole record, times from m_tTime.

@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (c.validBytes + c.damagedBytes != size) std::abort();
     mivora::JournalContents again;
     if (!mivora::ParseJournal(data, c.validBytes, again, error)) std::abort();
-    if (again.entries.size() != c.entries.size() || again.damagedBytes != 0) std::abort();
+    if (again.entries.size() != c.entries.size() || again.damagedBytes != 0 ||
+        again.skippedBytes != c.skippedBytes)
+        std::abort();
     static mivora::MeasurementRecord record;  // built once: it holds 4005 slots
     mivora::MeterState state;
     mivora::RestoreFromJournal(c, record, state);

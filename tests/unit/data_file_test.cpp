@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "../support/SpecialFiles.h"
 #include "record/DataFile.h"
 #include "record/TextListing.h"
+#include "support/MemoryFileSystem.h"
 
 namespace mivora {
 namespace {
@@ -341,7 +343,6 @@ TEST(DataFileErrors, BadCountsAndLengths) {
          "MAX text claims 50 characters, only 13 bytes are left"},
         {"wide mark at end of file", Concat({{0, 0, 0, 0}, {0xFF, 0xFE, 0xFF}}),
          "truncated (in the length of the MAX text)"},
-        {"trailing bytes", Concat({SampleFile(), {0x00, 0x01}}), "2 unexpected bytes"},
     };
     for (const auto& c : cases) {
         DataFileContents contents;
@@ -349,6 +350,19 @@ TEST(DataFileErrors, BadCountsAndLengths) {
         EXPECT_FALSE(Decode(c.file, contents, error)) << c.name;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
     }
+}
+
+TEST(DataFileErrors, BytesAfterTheMinValueLeaveTheReadingsIntact) {
+    DataFileContents c;
+    std::string error;
+    ASSERT_TRUE(Decode(Concat({SampleFile(), {0x00, 0x01}}), c, error)) << error;
+    EXPECT_EQ(c.count, 1);
+    EXPECT_FLOAT_EQ(c.values[0], 123.4f);
+    EXPECT_EQ(c.minText, "123.4");
+    EXPECT_FLOAT_EQ(c.displayMin, 123.4f);
+    EXPECT_EQ(c.trailingBytes, 2u);
+    ASSERT_TRUE(Decode(SampleFile(), c, error));
+    EXPECT_EQ(c.trailingBytes, 0u);
 }
 
 TEST(DataFileErrors, NullInput) {
@@ -579,6 +593,37 @@ TEST_F(RealFiles, SaveRecordingWritesBothFilesBesideEachOther) {
     EXPECT_EQ(FormatListing(c.count, c.values, c.units, c.times), FormatListing(r));
 }
 
+TEST_F(RealFiles, SavingOverAFileKeepsItsModeOwnerAndLink) {
+    MeasurementRecord r;
+    AddReading(r, 123.4f, "C", kSampleTime);
+    const std::string target = Path("target.Mvrlog");
+    const std::string link = Path("link.Mvrlog");
+    Write(target, Text("old"));
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);  // another user's file
+    }
+    std::filesystem::create_symlink("target.Mvrlog", link);
+
+    const FileResult res = SaveDataFileOnly(RealFileSystem(), link, r);
+    ASSERT_TRUE(res.ok) << res.error;
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+    EXPECT_EQ(Read(target), SampleFile()) << "its target holds the data";
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+    // A new file gets the usual mode.
+    const std::string fresh = Path("fresh.Mvrlog");
+    ASSERT_TRUE(SaveDataFileOnly(RealFileSystem(), fresh, r).ok);
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & 0400, 0u);
+}
+
 TEST_F(RealFiles, LoadErrorsNameTheFileAndTheProblem) {
     const std::string path = Path("short.Mvrlog");
     Bytes file = SampleFile();
@@ -597,7 +642,8 @@ TEST_F(RealFiles, LoadErrorsNameTheFileAndTheProblem) {
 // ---------------------------------------------------------------------------
 // Save and load through a fake file system
 
-class FakeFileSystem final : public IFileSystem {
+// Keeps the batch it was given; `failWith` fails the whole write.
+class FakeFileSystem final : public test::MemoryFileSystem {
   public:
     bool ReadAll(const std::string& path, Bytes& out, std::string& error) override {
         auto it = files.find(path);
@@ -618,7 +664,6 @@ class FakeFileSystem final : public IFileSystem {
         for (const auto& [path, bytes] : batch) files[path] = bytes;
         return true;
     }
-    std::map<std::string, Bytes> files;
     std::vector<std::pair<std::string, Bytes>> lastBatch;
     std::string failWith;
 };
@@ -688,6 +733,48 @@ TEST(SaveRecording, DataFileOnlyAndLoadBack) {
     loaded = LoadDataFile(fs, "b.Mvrlog", c);
     EXPECT_FALSE(loaded.ok);
     EXPECT_EQ(loaded.error, "b.Mvrlog: not found");
+}
+
+TEST(SaveRecording, EveryFileIsOnTheDiskBeforeItsNameAndTheFolderBeforeSuccess) {
+    UseUtc();
+    MeasurementRecord r;
+    AddReading(r, 123.4f, "C", kSampleTime);
+    test::MemoryFileSystem fs;
+    const FileResult res = SaveRecording(fs, "/logs/run.Mvrlog", kSampleTime, r);
+    ASSERT_TRUE(res.ok) << res.error;
+    const std::string listing = "/logs/07-04-15 10.20.30 .txt";
+    EXPECT_EQ(fs.log, (std::vector<std::string>{
+                          "write " + listing + ".tmp1", "sync " + listing + ".tmp1",
+                          "write /logs/run.Mvrlog.tmp2", "sync /logs/run.Mvrlog.tmp2",
+                          "rename " + listing + ".tmp1 " + listing,
+                          "rename /logs/run.Mvrlog.tmp2 /logs/run.Mvrlog", "syncdir /logs"}));
+    EXPECT_EQ(fs.files["/logs/run.Mvrlog"], SampleFile());
+
+    // A failure at any step reports failure, and no temporary is left behind.
+    for (const char* op : {"write", "rename", "syncdir"}) {
+        test::MemoryFileSystem failing;
+        failing.failOps[op] = "Read-only file system";
+        const FileResult bad = SaveRecording(failing, "/logs/run.Mvrlog", kSampleTime, r);
+        EXPECT_FALSE(bad.ok) << op;
+        EXPECT_NE(bad.error.find("Read-only file system"), std::string::npos) << bad.error;
+        for (const auto& file : failing.files)
+            EXPECT_EQ(file.first.find(".tmp"), std::string::npos) << op << " " << file.first;
+    }
+}
+
+TEST(SaveRecording, ASecondSaveOfTheSameSecondKeepsTheFirstListing) {
+    UseUtc();
+    MeasurementRecord r;
+    AddReading(r, 123.4f, "C", kSampleTime);
+    test::MemoryFileSystem fs;
+    const std::string names[] = {"07-04-15 10.20.30 .txt", "07-04-15 10.20.30 (2) .txt",
+                                 "07-04-15 10.20.30 (3) .txt"};
+    for (const std::string& name : names) {
+        const FileResult res = SaveRecording(fs, "/d/" + name + ".Mvrlog", kSampleTime, r);
+        ASSERT_TRUE(res.ok) << res.error;
+        EXPECT_EQ(res.listingPath, "/d/" + name);
+    }
+    EXPECT_EQ(fs.files.count("/d/07-04-15 10.20.30 .txt"), 1u);
 }
 
 TEST(SaveRecording, ProposedName) {

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+
+#include "support/MemoryFileSystem.h"
 
 namespace mivora {
 namespace {
@@ -86,27 +89,115 @@ TEST_F(JournalTest, DamagedTailIsCutAtEveryLength) {
     EXPECT_EQ(c.entries.size(), 2u);
 }
 
-TEST_F(JournalTest, ReopenCutsTheTailAndAppendsAfterIt) {
+TEST_F(JournalTest, OpenStartsEmptyAndHoldsTheReadingsGivenToIt) {
     std::string err;
     {
         Journal j;
         ASSERT_TRUE(j.Open(path, false, err));
         ASSERT_TRUE(j.Append(Entry(0), err));
-        ASSERT_TRUE(j.Append(Entry(1), err));
     }
-    std::vector<std::uint8_t> b = Bytes();
-    b.resize(b.size() - 3);  // half-written second entry
-    WriteBytes(b);
     {
+        // A recovered record goes on in a clean journal holding just its readings.
         Journal j;
-        ASSERT_TRUE(j.Open(path, false, err)) << err;
+        ASSERT_TRUE(j.Open(path, false, err, {Entry(3), Entry(4)})) << err;
         ASSERT_TRUE(j.Append(Entry(7), err));
     }
     JournalContents c;
     ASSERT_TRUE(ReadJournal(path, c, err));
-    ASSERT_EQ(c.entries.size(), 2u);
-    EXPECT_EQ(c.entries[1].time, Entry(7).time);
+    ASSERT_EQ(c.entries.size(), 3u);
+    EXPECT_EQ(c.entries[0].time, Entry(3).time);
+    EXPECT_EQ(c.entries[2].time, Entry(7).time);
     EXPECT_EQ(c.damagedBytes, 0u);
+    EXPECT_EQ(c.skippedBytes, 0u);
+}
+
+std::vector<std::uint8_t> JournalOf(int n) {
+    std::vector<std::uint8_t> b(kJournalSignature, kJournalSignature + sizeof kJournalSignature);
+    for (int i = 0; i < n; ++i) {
+        const std::vector<std::uint8_t> e =
+            EncodeJournalEntry({static_cast<float>(i), 1176632430 + i, "C", "04-15-07/10:20:30"});
+        b.insert(b.end(), e.begin(), e.end());
+    }
+    return b;
+}
+
+TEST(JournalResync, DamageCostsOnlyTheDamagedEntries) {
+    const std::size_t entry = EncodeJournalEntry({0, 0, "C", "04-15-07/10:20:30"}).size();
+    const std::size_t sig = sizeof kJournalSignature;
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        std::size_t entries, skipped, torn;
+        int firstMissing;  // -1: none
+    };
+    const Case cases[] = {
+        {"a flipped bit in entry 101 of 600", [&](auto& b) { b[sig + 100 * entry + 10] ^= 0x08; },
+         599, entry, 0, 100},
+        {"a flipped length in entry 1", [&](auto& b) { b[sig + 1] ^= 0x40; }, 599, entry, 0, 0},
+        {"garbage between entries 300 and 301",
+         [&](auto& b) {
+             const std::vector<std::uint8_t> junk(37, 0x10);
+             b.insert(b.begin() + static_cast<std::ptrdiff_t>(sig + 300 * entry), junk.begin(),
+                      junk.end());
+         },
+         600, 37, 0, -1},
+        {"two damaged entries far apart",
+         [&](auto& b) {
+             b[sig + 5 * entry + 20] ^= 0xFF;
+             b[sig + 500 * entry + 20] ^= 0xFF;
+         },
+         598, 2 * entry, 0, 5},
+        {"a torn last entry", [&](auto& b) { b.resize(b.size() - 7); }, 599, 0, entry - 7, 599},
+        {"a damaged last entry", [&](auto& b) { b[b.size() - 3] ^= 1; }, 599, 0, entry, 599},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> b = JournalOf(600);
+        c.damage(b);
+        JournalContents out;
+        std::string err;
+        ASSERT_TRUE(ParseJournal(b.data(), b.size(), out, err)) << c.name;
+        EXPECT_EQ(out.entries.size(), c.entries) << c.name;
+        EXPECT_EQ(out.skippedBytes, c.skipped) << c.name;
+        EXPECT_EQ(out.damagedBytes, c.torn) << c.name;
+        EXPECT_EQ(out.DamagedInside(), c.skipped > 0) << c.name;
+        EXPECT_EQ(out.validBytes + out.damagedBytes, b.size()) << c.name;
+        // Every intact reading is there, in order, and nothing else.
+        float expect = 0.0f;
+        for (const JournalEntry& e : out.entries) {
+            if (static_cast<int>(expect) == c.firstMissing) expect += 1.0f;
+            if (c.firstMissing == 5 && expect == 500.0f) expect += 1.0f;
+            EXPECT_FLOAT_EQ(e.value, expect) << c.name;
+            expect += 1.0f;
+        }
+    }
+}
+
+TEST(JournalResync, TheQuestionNamesWhatIsAtStake) {
+    JournalContents c;
+    c.entries = {{1.0f, 0, "C", "12-12-26/13:02:11"}};
+    EXPECT_EQ(RecoveryQuestion(c),
+              "Recover 1 reading (12-12-26/13:02:11 to 12-12-26/13:02:11) of an interrupted "
+              "recording? No discards them.");
+    c.entries.push_back({2.0f, 0, "C", "12-12-26/13:04:40"});
+    EXPECT_EQ(RecoveryQuestion(c),
+              "Recover 2 readings (12-12-26/13:02:11 to 12-12-26/13:04:40) of an interrupted "
+              "recording? No discards them.");
+    EXPECT_EQ(CountOf(0, "byte", "bytes"), "0 bytes");
+}
+
+TEST(JournalFiles, WritesThatFailAreReportedAndNothingHangs) {
+    test::MemoryFileSystem fs;
+    Journal j(fs);
+    std::string err;
+    ASSERT_TRUE(j.Open("/cfg/recording.journal", true, err)) << err;
+    ASSERT_TRUE(j.Append({1.0f, 1, "C", "t"}, err));
+    EXPECT_EQ(fs.Count("syncfile"), 2u) << "the signature and the entry are synced";
+    fs.failPath = "/cfg/recording.journal";
+    EXPECT_FALSE(j.Append({2.0f, 2, "C", "t"}, err));
+    EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+    Journal refused(fs);
+    EXPECT_FALSE(refused.Open("/cfg/recording.journal", true, err));
+    EXPECT_FALSE(refused.IsOpen());
 }
 
 TEST_F(JournalTest, ClearEmptiesAndRemoveDeletes) {
