@@ -606,7 +606,7 @@ void CMainFrame::WriteSettingsFile() {
     mivora::ProfileFile profile;
     std::string why = m_settingsRefused;
     if (!why.empty() || !mivora::ProfileFile::Read(path, profile, why)) {
-        m_prompts->Error(this, QString::fromStdString("The settings were not saved: " + why));
+        m_prompts->Error(this, QString::fromStdString("The settings were not saved: " + why + "."));
         return;
     }
     mivora::WriteSettings(profile, s);
