@@ -4,13 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 #include "record/DataFile.h"
+#include "record/FileKind.h"
 
 namespace mivora {
 
@@ -112,11 +111,27 @@ Place Find(const std::vector<std::string>& lines, const std::string& section,
 }  // namespace
 
 ProfileFile ProfileFile::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::in);
-    if (!in) return ProfileFile{};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str());
+    ProfileFile p;
+    std::string ignored;
+    Read(path, p, ignored);
+    return p;
+}
+
+bool ProfileFile::Read(const std::string& path, ProfileFile& out, std::string& why) {
+    out = ProfileFile{};
+    std::vector<std::uint8_t> bytes;
+    std::string reason;
+    switch (ReadRegularFile(path, kMaxBytes, bytes, reason)) {
+        case ReadOutcome::Read:
+            out = Parse(std::string(bytes.begin(), bytes.end()));
+            return true;
+        case ReadOutcome::Absent:
+            return true;
+        case ReadOutcome::Refused:
+            break;
+    }
+    why = path + ": " + reason;
+    return false;
 }
 
 ProfileFile ProfileFile::Parse(const std::string& text) {

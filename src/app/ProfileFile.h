@@ -1,6 +1,7 @@
 #pragma once
 // A private-profile ("INI") file: [Section] and key=value lines, case-insensitive
 // look-up, writes that replace a key's line or append the section.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -8,8 +9,16 @@ namespace mivora {
 
 class ProfileFile {
   public:
-    // A missing or unreadable file gives an empty profile.
+    // Nothing larger is a settings file.
+    static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
+
+    // A missing, refused or unreadable file gives an empty profile.
     static ProfileFile Load(const std::string& path);
+    // Reads `path` into `out`; a missing file gives an empty profile. False, with
+    // `why` naming the path and the reason, when what is there is not read: a
+    // pipe, a device, a folder, a file larger than kMaxBytes, an unreadable file.
+    // Nothing waits on a pipe.
+    static bool Read(const std::string& path, ProfileFile& out, std::string& why);
     static ProfileFile Parse(const std::string& text);
 
     int GetInt(const std::string& section, const std::string& key, int defaultValue) const;

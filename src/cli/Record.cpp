@@ -12,6 +12,7 @@
 #include "platform/FileLock.h"
 #include "platform/SerialLink.h"
 #include "platform/StopSignals.h"
+#include "record/Counted.h"
 #include "record/DataFile.h"
 #include "record/Journal.h"
 #include "record/MeasurementRecord.h"
@@ -92,6 +93,17 @@ std::string JournalInUseMessage(const std::string& journal) {
            "--out, or stop that recording first";
 }
 
+// The window's text for a missing device explains its port numbers and their
+// map; record is given the device itself.
+std::string OpenErrorMessage(const SerialOpenResult& result) {
+    if (result.kind == SerialOpenResult::Kind::NotFound) {
+        return "Cannot open " + result.device.toStdString() +
+               ": no such device. Give the meter's serial device, for example --device "
+               "/dev/ttyUSB0.";
+    }
+    return SerialOpenErrorMessage(result).toStdString();
+}
+
 struct RecordOptions {
     std::string device;
     int intervalIndex = 0;
@@ -118,9 +130,7 @@ class RecordSession {
 
     int Run(QCoreApplication& app) {
         const SerialOpenResult opened = m_link.Open(QString::fromStdString(m_options.device));
-        if (!opened.ok) {
-            return InputError("record", SerialOpenErrorMessage(opened).toStdString());
-        }
+        if (!opened.ok) return InputError("record", OpenErrorMessage(opened));
         std::string error;
         // Held for the whole recording: another record, or recover, can tell this
         // journal from one left behind.
@@ -154,10 +164,9 @@ class RecordSession {
             m_sampleTimer.start(intervalMs);
         }
         std::fprintf(stderr,
-                     "Recording from %s (interval %s, up to %d readings, journal %s); Ctrl+C "
-                     "stops.\n",
+                     "Recording from %s (interval %s, up to %s, journal %s); Ctrl+C stops.\n",
                      m_options.device.c_str(), IntervalNames()[m_options.intervalIndex].c_str(),
-                     m_options.count, m_options.journalPath.c_str());
+                     Counted(m_options.count, "reading").c_str(), m_options.journalPath.c_str());
         std::fflush(stderr);
         app.exec();
         return Finish();
@@ -178,8 +187,8 @@ class RecordSession {
 
     int Finish() {
         m_link.Close();
-        std::fprintf(stderr, "Dropped %llu byte(s) that formed no frame.\n",
-                     static_cast<unsigned long long>(m_acquisition.Assembler().DroppedBytes()));
+        std::fprintf(stderr, "Dropped %s that formed no frame.\n",
+                     Counted(m_acquisition.Assembler().DroppedBytes(), "byte").c_str());
         if (m_record.IsFull() && m_options.count == kMaxCount && !m_sink.m_capacityText.empty()) {
             std::fprintf(stderr, "%s\n", m_sink.m_capacityText.c_str());
         }
@@ -207,8 +216,8 @@ class RecordSession {
         }
         if (!saved.ok) {
             m_journal.Close();
-            std::string message = "could not save the " + std::to_string(m_record.m_nTotalCount) +
-                                  " readings: " + saved.error;
+            std::string message =
+                "could not save " + Counted(m_record.m_nTotalCount, "reading") + ": " + saved.error;
             message += m_sink.m_bJournalFailed
                            ? "\nThe recovery journal " + m_options.journalPath +
                                  " may not hold all of them."
@@ -218,8 +227,9 @@ class RecordSession {
             return InputError("record", message);
         }
         m_journal.Remove();
-        std::printf("Saved %d reading(s) to %s\nListing: %s\n", m_record.m_nTotalCount,
-                    saved.dataPath.c_str(), saved.listingPath.c_str());
+        std::printf("Saved %s to %s\nListing: %s\n",
+                    Counted(m_record.m_nTotalCount, "reading").c_str(), saved.dataPath.c_str(),
+                    saved.listingPath.c_str());
         std::fflush(stdout);
         return status;
     }

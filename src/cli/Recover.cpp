@@ -9,6 +9,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "platform/FileLock.h"
+#include "record/Counted.h"
 #include "record/DataFile.h"
 #include "record/Journal.h"
 #include "record/MeasurementRecord.h"
@@ -91,9 +92,9 @@ int RunRecover(const std::vector<std::string>& args) {
     RestoreFromJournal(contents, record, state);
     const FileResult saved = SaveRecording(RealFileSystem(), outPath, SystemClock().Now(), record);
     if (!saved.ok) {
-        return InputError("recover", "could not save the " + std::to_string(record.m_nTotalCount) +
-                                         " readings: " + saved.error + "\nThe journal " +
-                                         journalPath + " is kept.");
+        return InputError("recover", "could not save " + Counted(record.m_nTotalCount, "reading") +
+                                         ": " + saved.error + "\nThe journal " + journalPath +
+                                         " is kept.");
     }
     std::error_code ec;
     int status = kExitOk;

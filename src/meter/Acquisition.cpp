@@ -284,15 +284,16 @@ void Acquisition::RestartFullRecord() {
 }
 
 void Acquisition::SelectCom(bool shift) {
-    int port = m_state.m_nComPort;
+    // Wide, so that INT_MAX from an edited settings file can still count up.
+    long long port = m_state.m_nComPort;
     if (!shift) {
         ++port;
     } else if (port >= 2) {
         --port;
     }
-    // Cycles 1..16 upwards; a number beyond 16 from an edited settings file wraps too.
-    if (port > 16) port = 1;
-    m_state.m_nComPort = port;
+    // Cycles 1..16 upwards; a number outside, from an edited settings file, wraps too.
+    if (port < 1 || port > 16) port = 1;
+    m_state.m_nComPort = static_cast<int>(port);
     m_state.m_bOnLine = false;
     m_sink.InvalidateArea(DisplayArea::ComPort);
     // The panel says "OffLine" from now on.

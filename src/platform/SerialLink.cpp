@@ -13,6 +13,8 @@
 
 #include <cerrno>
 #endif
+#include <filesystem>
+#include <system_error>
 
 #include "app/Settings.h"
 
@@ -21,7 +23,35 @@ namespace {
 
 const char* const kPortDialogHint = "choose the meter's port with Tools > Port...";
 
+// What a device that answers no serial-port request is, in the user's words.
+QString NotASerialPortReason(const QString& device) {
+    std::error_code ec;
+    const auto type = std::filesystem::status(QFile::encodeName(device).toStdString(), ec).type();
+    switch (type) {
+        case std::filesystem::file_type::regular:
+            return QStringLiteral("it is not a serial port but a plain file");
+        case std::filesystem::file_type::directory:
+            return QStringLiteral("it is not a serial port but a folder");
+        case std::filesystem::file_type::fifo:
+            return QStringLiteral("it is not a serial port but a named pipe (FIFO)");
+        case std::filesystem::file_type::socket:
+            return QStringLiteral("it is not a serial port but a socket");
+        default:
+            return QStringLiteral("it is not a serial port");
+    }
+}
+
 }  // namespace
+
+QString LostLinkMessage(const QString& device) {
+    if (!QFileInfo::exists(device)) {
+        return QStringLiteral("The connection to %1 was lost: the device was removed.").arg(device);
+    }
+    return QStringLiteral(
+               "The connection to %1 was lost: the device stopped answering (it hung up or "
+               "could not be read).")
+        .arg(device);
+}
 
 DeviceNodeStatus SystemDeviceInspector::Inspect(const QString& device) {
     DeviceNodeStatus node;
@@ -180,10 +210,9 @@ SerialLink::SerialLink(QObject* parent) : QObject(parent), m_port(new QSerialPor
             !m_port->isOpen()) {
             return;
         }
-        const QString reason = m_port->errorString();
         m_port->close();
         emit OpenStateChanged(false);
-        emit LinkLost(QStringLiteral("The connection to %1 was lost (%2).").arg(m_device, reason));
+        emit LinkLost(LostLinkMessage(m_device));
     });
 }
 
@@ -214,6 +243,9 @@ SerialOpenResult SerialLink::Open(const QString& device) {
         result.kind = ClassifyOpenFailure(error, result.reason, node);
         result.group = node.group;
         result.groupCanRead = node.groupCanRead;
+        // Qt's text for this is the system's "Inappropriate ioctl for device".
+        if (error == QSerialPort::UnsupportedOperationError)
+            result.reason = NotASerialPortReason(device);
         m_port->clearError();
         m_bOpening = false;
         return result;

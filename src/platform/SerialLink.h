@@ -56,6 +56,10 @@ QString SerialOpenErrorMessage(const SerialOpenResult& result,
 // The message's fix is a choice in the Port dialog.
 bool OpenErrorPointsAtPortDialog(const SerialOpenResult& result);
 
+// Why an open link to `device` was lost, told by what is left of the device: the
+// port's own error text then is often a stale one from an earlier call.
+QString LostLinkMessage(const QString& device);
+
 class SerialLink : public QObject {
     Q_OBJECT
   public:

@@ -8,6 +8,7 @@
 #include <random>
 #include <system_error>
 
+#include "record/Counted.h"
 #include "record/TextListing.h"
 
 namespace mivora {
@@ -175,8 +176,8 @@ bool StringError(StringStatus status, std::uint64_t claimed, std::size_t left,
     if (status == StringStatus::Truncated) {
         error = "the file is truncated (in the length of the " + field + ")";
     } else {
-        error = "the file is truncated (the " + field + " claims " + std::to_string(claimed) +
-                " characters, only " + std::to_string(left) + " bytes are left)";
+        error = "the file is truncated (the " + field + " claims " + Counted(claimed, "character") +
+                ", only " + Counted(left, "byte") + (left == 1 ? " is" : " are") + " left)";
     }
     return false;
 }

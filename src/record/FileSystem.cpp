@@ -17,6 +17,8 @@
 #include <unistd.h>
 #endif
 
+#include "record/FileKind.h"
+
 namespace mivora {
 
 namespace stdfs = std::filesystem;
@@ -160,41 +162,8 @@ class StdioAppendFile final : public IAppendFile {
 class RealFs final : public IFileSystem {
   public:
     bool ReadAll(const std::string& path, FileBytes& out, std::string& error) override {
-        std::error_code ec;
-        const stdfs::file_status st = stdfs::status(path, ec);
-        if (ec) {
-            error = "cannot be opened: " + ec.message();
-            return false;
-        }
-        if (stdfs::is_directory(st)) {
-            error = "cannot be opened: it is a folder";
-            return false;
-        }
-        errno = 0;
-        std::ifstream in(path, std::ios::binary | std::ios::in);
-        if (!in) {
-            error = "cannot be opened: " + ErrnoText(errno, "open failed");
-            return false;
-        }
-        out.clear();
-        char buf[65536];
-        while (in) {
-            in.read(buf, sizeof buf);
-            const std::streamsize got = in.gcount();
-            if (got > 0) out.insert(out.end(), buf, buf + got);
-            // A device such as /dev/zero never ends; no file of ours comes near this.
-            if (out.size() > kMaxReadBytes) {
-                out.clear();
-                error = "cannot be read: it is larger than " + std::to_string(kMaxReadBytes >> 20) +
-                        " MiB";
-                return false;
-            }
-        }
-        if (in.bad()) {
-            error = "cannot be read: " + ErrnoText(errno, "read error");
-            return false;
-        }
-        return true;
+        // A pipe, a device or a socket is refused before anything waits on it.
+        return ReadRegularFile(path, kMaxReadBytes, out, error) == ReadOutcome::Read;
     }
 
     Kind KindOf(const std::string& path) override {

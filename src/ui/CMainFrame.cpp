@@ -52,6 +52,20 @@ class WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// A failed Save names the file the user chose, whichever of the data file and
+// its listing could not be written; the reason is kept.
+QString SaveErrorText(const mivora::FileResult& result) {
+    std::string reason = result.error;
+    for (const std::string& file : {result.listingPath, result.dataPath}) {
+        if (!file.empty() && reason.rfind(file + ": ", 0) == 0) {
+            reason.erase(0, file.size() + 2);
+            break;
+        }
+    }
+    return QString::fromStdString("The recording was not saved as " + result.dataPath + ": " +
+                                  reason);
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame(CMVDoc& doc, QWidget* parent)
@@ -72,8 +86,10 @@ CMainFrame::CMainFrame(CMVDoc& doc, QWidget* parent)
     move(50, 20);
     setWindowIcon(QIcon(":/icons/onoff.png"));
 
-    const mivora::AppSettings settings =
-        mivora::ReadSettings(mivora::ProfileFile::Load(mivora::SettingsFilePath()));
+    // A refused file leaves the profile empty (all defaults) and says why.
+    mivora::ProfileFile profile;
+    mivora::ProfileFile::Read(mivora::SettingsFilePath(), profile, m_settingsRefused);
+    const mivora::AppSettings settings = mivora::ReadSettings(profile);
     m_state.m_nComPort = settings.nComPort;
     ReadLastFolder();
 
@@ -434,7 +450,7 @@ CMainFrame::SaveOutcome CMainFrame::OnSave() {
         result = mivora::SaveRecording(*m_fs, path.toStdString(), now, m_doc.Record());
     }
     if (!result.ok) {
-        m_prompts->Error(this, QString::fromStdString(result.error));
+        m_prompts->Error(this, SaveErrorText(result));
         return SaveOutcome::Failed;
     }
     m_doc.Record().m_bUnsaved = false;
@@ -735,8 +751,14 @@ void CMainFrame::WriteSettingsFile() {
     s.nBgColor = m_nBgColor;
     s.nLineColor = m_nLineColor;
     const std::string path = mivora::SettingsFilePath();
-    // Keys of other sections (the port map) are kept.
-    mivora::ProfileFile profile = mivora::ProfileFile::Load(path);
+    // Keys of other sections (the port map) are kept; a file that was not read is
+    // not replaced by one without them.
+    mivora::ProfileFile profile;
+    std::string why = m_settingsRefused;
+    if (!why.empty() || !mivora::ProfileFile::Read(path, profile, why)) {
+        m_prompts->Error(this, QString::fromStdString("The settings were not saved: " + why + "."));
+        return;
+    }
     mivora::WriteSettings(profile, s);
     for (const auto& [port, device] : m_portMap) {
         mivora::SetComDevicePath(profile, port, device.toStdString());
@@ -744,6 +766,14 @@ void CMainFrame::WriteSettingsFile() {
     if (!m_lastFolder.isEmpty()) mivora::SetLastFolder(profile, m_lastFolder.toStdString());
     std::string error;
     if (!profile.Save(path, error)) m_prompts->Error(this, QString::fromStdString(error));
+}
+
+void CMainFrame::ReportUnreadSettingsFile() {
+    if (m_settingsRefused.empty()) return;
+    m_prompts->Error(
+        this, QString::fromStdString("The settings file is not used: " + m_settingsRefused +
+                                     ". The program runs with the default settings and leaves the "
+                                     "file as it is at close."));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

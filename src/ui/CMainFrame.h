@@ -92,6 +92,9 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     bool OpenDocumentFile(const QString& path, QString& error);
     // The close step's first part: the six settings, in their order.
     void WriteSettingsFile();
+    // Says so when the settings file was not read at start (it is not a file, or
+    // too large): the defaults apply and the file is left alone at close.
+    void ReportUnreadSettingsFile();
 
     void SetCommandStates(bool save, bool print, bool undoZoom);
 
@@ -215,6 +218,7 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     QTimer* m_noDataTimer = nullptr;
     std::uint64_t m_nFramesSeen = 0;
     QString m_lastFolder;
+    std::string m_settingsRefused;  // why the settings file was not read; empty when it was
 };
 
 }  // namespace mivora::ui

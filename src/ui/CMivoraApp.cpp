@@ -63,6 +63,7 @@ bool CMivoraApp::InitInstance(const QStringList& arguments, mivora::IPrompts* pr
     }
     // The window first, so the recovery question and notes stand over it.
     m_frame->show();
+    m_frame->ReportUnreadSettingsFile();
     m_frame->StartJournal();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "ui/ReportPrinter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QLineEdit>
@@ -11,7 +12,10 @@
 #include <QPen>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRandomGenerator>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace mivora::ui {
@@ -91,8 +95,33 @@ void PaintReportPage(QPainter& painter, const PrintPage& page, const QRectF& pag
     painter.restore();
 }
 
-bool PrintReport(QPrinter& printer, const GraphState& state, const MeasurementRecord& record,
-                 QString* error) {
+namespace {
+
+// A name for the PDF while it is written, beside the target so that the finished
+// file can take the target's place by renaming. The suffix keeps the printer's format.
+QString TemporaryPdfBeside(const QString& target) {
+    const QFileInfo info(target);
+    for (;;) {
+        const QString name = QStringLiteral(".%1.%2.pdf")
+                                 .arg(info.fileName().left(100))
+                                 .arg(QRandomGenerator::global()->bounded(1000000000));
+        const QString path = info.dir().filePath(name);
+        if (!QFileInfo::exists(path)) return path;
+    }
+}
+
+// A complete PDF ends with its end-of-file marker; a write that failed part way
+// (a full disk) leaves a file without one, or an empty one.
+bool IsFinishedPdf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const qint64 tail = 1024;
+    if (f.size() > tail && !f.seek(f.size() - tail)) return false;
+    return f.readAll().contains("%%EOF");
+}
+
+bool PrintPages(QPrinter& printer, const GraphState& state, const MeasurementRecord& record,
+                const QString& label, QString* error) {
     const int pageCount = PrintPageCount(record);
     int first = 1;
     int last = pageCount;
@@ -112,7 +141,7 @@ bool PrintReport(QPrinter& printer, const GraphState& state, const MeasurementRe
 
     QPainter painter;
     if (!painter.begin(&printer)) {
-        SetError(error, QStringLiteral("cannot print on %1").arg(PrinterLabel(printer)));
+        SetError(error, QStringLiteral("cannot print on %1").arg(label));
         return false;
     }
     // The device's own area: the printable area, or the sheet when it is all printable.
@@ -122,9 +151,7 @@ bool PrintReport(QPrinter& printer, const GraphState& state, const MeasurementRe
     for (int p : pages) {
         if (!firstPage && !printer.newPage()) {
             painter.end();
-            SetError(
-                error,
-                QStringLiteral("cannot start page %1 on %2").arg(p).arg(PrinterLabel(printer)));
+            SetError(error, QStringLiteral("cannot start page %1 on %2").arg(p).arg(label));
             return false;
         }
         firstPage = false;
@@ -133,10 +160,44 @@ bool PrintReport(QPrinter& printer, const GraphState& state, const MeasurementRe
     const bool ended = painter.end();
     if (!ended || printer.printerState() == QPrinter::Error ||
         printer.printerState() == QPrinter::Aborted) {
-        SetError(error, QStringLiteral("printing on %1 failed").arg(PrinterLabel(printer)));
+        SetError(error, QStringLiteral("printing on %1 failed").arg(label));
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool PrintReport(QPrinter& printer, const GraphState& state, const MeasurementRecord& record,
+                 QString* error) {
+    const QString label = PrinterLabel(printer);
+    const QString target =
+        printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    if (target.isEmpty()) return PrintPages(printer, state, record, label, error);
+    // The PDF takes its name only when finished: a failed print leaves no empty or
+    // cut file, and a file of that name is kept until then.
+    const QString temp = TemporaryPdfBeside(target);
+    printer.setOutputFileName(temp);
+    bool ok = PrintPages(printer, state, record, label, error);
+    printer.setOutputFileName(target);
+    if (ok && !IsFinishedPdf(temp)) {
+        SetError(
+            error,
+            QStringLiteral("%1 could not be written to the end (is the disk full?)").arg(label));
+        ok = false;
+    }
+    if (ok) {
+        std::error_code ec;
+        std::filesystem::rename(QFile::encodeName(temp).toStdString(),
+                                QFile::encodeName(target).toStdString(), ec);
+        if (ec) {
+            SetError(error, QStringLiteral("cannot write %1: %2")
+                                .arg(label, QString::fromStdString(ec.message())));
+            ok = false;
+        }
+    }
+    if (!ok) QFile::remove(temp);
+    return ok;
 }
 
 bool IsPdfFileName(const QString& name) {

@@ -5,8 +5,6 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
-#include <cstdlib>
-#include <memory>
 
 #include "GraphScene.h"
 #include "ui/GraphPainter.h"
@@ -14,19 +12,12 @@
 namespace mivora::ui {
 namespace {
 
-// Fonts and images need the application object; one for the whole run.
-void EnsureApplication() {
-    static std::unique_ptr<QGuiApplication> app;
-    if (app || QGuiApplication::instance()) return;
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "mivora-bench";
-    static char* argv[] = {name, nullptr};
-    app = std::make_unique<QGuiApplication>(argc, argv);
-}
-
 void BM_Repaint(benchmark::State& bench) {
-    EnsureApplication();
+    // Fonts and images need the application object, which main() made.
+    if (!QGuiApplication::instance()) {
+        bench.SkipWithError("no application object");
+        return;
+    }
     const int readings = static_cast<int>(bench.range(0));
     const int levels = static_cast<int>(bench.range(1));
 

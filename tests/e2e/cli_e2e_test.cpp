@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/SpecialFiles.h"
 #include "ChildProcess.h"
 #include "meter/FrameEncoder.h"
 #include "meter/MeterFrame.h"
@@ -283,6 +284,38 @@ TEST_F(CliTest, DumpOfAMalformedFileExitsOneNamingTheFile) {
     EXPECT_NE(r.err.find(missing.string()), std::string::npos) << r.err;
 }
 
+TEST_F(CliTest, DumpAndRecoverRefuseWhatIsNoFileAtOnce) {
+    testsupport::GuardedFifo fifo((m_dir / "pipe.Mvrlog").string());
+    ASSERT_TRUE(fifo.Made());
+    const std::string out = (m_dir / "out.Mvrlog").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string path;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {{"dump", fifo.Path()}, fifo.Path(), "it is a named pipe (FIFO), not a file"},
+        {{"dump", "--csv", fifo.Path()}, fifo.Path(), "named pipe"},
+        {{"recover", fifo.Path(), "--out", out}, fifo.Path(), "named pipe"},
+        {{"dump", m_dir.string()}, m_dir.string(), "it is a folder"},
+    };
+    if (fs::exists("/dev/zero")) {
+        cases.push_back({{"dump", "/dev/zero"}, "/dev/zero", "it is a device, not a file"});
+        cases.push_back({{"recover", "/dev/zero", "--out", out}, "/dev/zero", "device"});
+    }
+    for (const Case& c : cases) {
+        const RunResult r = RunCli(c.args);
+        EXPECT_EQ(r.status, 1) << c.args[0] << " " << c.path << ": " << r.err;
+        EXPECT_NE(r.err.find(c.path + ": "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    // Nothing refused is removed.
+    EXPECT_TRUE(fs::is_fifo(fifo.Path()));
+    EXPECT_FALSE(fifo.Blocked());
+}
+
 // ---- record ----------------------------------------------------------------
 
 struct SentFrame {
@@ -505,10 +538,14 @@ TEST_F(RecordTest, AHangUpSavesWhatWasRecordedAndReportsTheLostLink) {
     const RawFrame f = EncodeMeterFrame(0, 95, 421, kStatusCelsius);
     Send({f.begin(), f.end()});
     ASSERT_TRUE(m_record->WaitForStdoutLines(1, kTimeoutMs));
+    const std::string device = m_pty.SlavePath();
     m_pty.Close();
     ASSERT_TRUE(m_record->Wait(kTimeoutMs));
     EXPECT_EQ(m_record->Status(), 1);
-    EXPECT_NE(m_record->Err().find("lost"), std::string::npos) << m_record->Err();
+    EXPECT_NE(
+        m_record->Err().find("The connection to " + device + " was lost: the device was removed."),
+        std::string::npos)
+        << m_record->Err();
     const std::vector<std::string> rows = CsvRows(out);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].substr(0, 9), "1,42.1,C,");
@@ -549,13 +586,41 @@ TEST_F(RecordTest, IntervalSamplingCommitsLoggedEntriesAtOnceAndTheLatestFrameOn
     EXPECT_EQ(rows[1].substr(0, 9), "2,15.0,C,");
 }
 
-TEST_F(CliTest, RecordOnAMissingDeviceSaysHowPortsMapToDevices) {
+TEST_F(CliTest, RecordOnAMissingDeviceSpeaksOfTheDeviceOnly) {
+    // record takes a device, not a port number: the port map is none of its business.
     const std::string device = (m_dir / "ttyNone").string();
     const RunResult r = RunCli({"record", "--device", device});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(device), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("loggerconfig.ini"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("/dev/ttyS"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no such device"), std::string::npos) << r.err;
+    for (const char* unrelated : {"loggerconfig.ini", "COM", "/dev/ttyS", "Port number"})
+        EXPECT_EQ(r.err.find(unrelated), std::string::npos) << unrelated << " in: " << r.err;
+}
+
+TEST_F(CliTest, RecordOnWhatIsNoSerialPortSaysSo) {
+    testsupport::GuardedFifo fifo((m_dir / "pipe").string());
+    ASSERT_TRUE(fifo.Made());
+    const fs::path plain = m_dir / "plain.txt";
+    WriteFile(plain, {'x'});
+    struct Case {
+        std::string device;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {plain.string(), "it is not a serial port but a plain file"},
+        {fifo.Path(), "it is not a serial port but a named pipe (FIFO)"},
+        {m_dir.string(), "it is not a serial port but a folder"},
+        {"/dev/null", "it is not a serial port"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = RunCli({"record", "--device", c.device});
+        EXPECT_EQ(r.status, 1) << c.device;
+        EXPECT_NE(r.err.find(c.device), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("ioctl"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadFile(plain), "x");
+    EXPECT_FALSE(fifo.Blocked());
 }
 
 // ---- recovery journal and recover ------------------------------------------
@@ -861,6 +926,40 @@ TEST_F(CliTest, RecoverFailuresKeepTheJournal) {
     EXPECT_NE(r.out.find("no readings"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(m_dir / "e.Mvrlog"));
     EXPECT_FALSE(fs::exists(empty));
+}
+
+// No "1 readings", "1 bytes" or "(s)" in what the commands print.
+void ExpectSingulars(const std::string& text) {
+    EXPECT_EQ(text.find("(s)"), std::string::npos) << text;
+    EXPECT_EQ(text.find(" 1 readings"), std::string::npos) << text;
+    EXPECT_EQ(text.find(" 1 bytes"), std::string::npos) << text;
+}
+
+TEST_F(RecordTest, OneReadingAndOneByteAreSingulars) {
+    const fs::path out = m_dir / "one.Mvrlog";
+    StartRecord({"--count", "1", "--out", out.string()});
+    EXPECT_NE(m_record->Err().find("up to 1 reading,"), std::string::npos) << m_record->Err();
+    const RawFrame f = EncodeMeterFrame(0, 95, 421, kStatusCelsius);
+    std::vector<std::uint8_t> bytes = {0x00};  // one byte of noise before the frame
+    bytes.insert(bytes.end(), f.begin(), f.end());
+    Send(bytes);
+    ASSERT_TRUE(m_record->Wait(kTimeoutMs)) << m_record->Err();
+    EXPECT_EQ(m_record->Status(), 0) << m_record->Err();
+    EXPECT_NE(m_record->Err().find("Dropped 1 byte that formed no frame."), std::string::npos)
+        << m_record->Err();
+    EXPECT_NE(m_record->Out().find("Saved 1 reading to " + out.string()), std::string::npos)
+        << m_record->Out();
+    ExpectSingulars(m_record->Out() + m_record->Err());
+
+    const fs::path journal = m_dir / "one.journal";
+    std::vector<std::uint8_t> journalBytes = JournalBytes(1);
+    journalBytes.push_back(0x07);  // a write cut short after its first byte
+    WriteFile(journal, journalBytes);
+    const RunResult r =
+        RunCli({"recover", journal.string(), "--out", (m_dir / "back.Mvrlog").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Recovered 1 reading to "), std::string::npos) << r.out;
+    ExpectSingulars(r.out + r.err);
 }
 
 // ---- frame latency ---------------------------------------------------------

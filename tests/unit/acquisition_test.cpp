@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -590,8 +591,14 @@ TEST_F(AcquisitionTest, SelectComCyclesAndGoesOffline) {
         bool shift;
         int to;
     };
-    const Case cases[] = {{3, false, 4},  {16, false, 1}, {1, true, 1}, {2, true, 1},
-                          {16, true, 15}, {20, false, 1}, {0, false, 1}};
+    // A number outside 1..16 (from an edited settings file) goes to 1 either way;
+    // 17 with Shift counts down into the range.
+    const Case cases[] = {{3, false, 4},       {16, false, 1},      {1, true, 1},
+                          {2, true, 1},        {16, true, 15},      {20, false, 1},
+                          {0, false, 1},       {17, false, 1},      {17, true, 16},
+                          {18, true, 1},       {INT_MAX, false, 1}, {INT_MAX, true, 1},
+                          {0, true, 1},        {-1, false, 1},      {-1, true, 1},
+                          {INT_MIN, false, 1}, {INT_MIN, true, 1},  {INT_MIN + 1, false, 1}};
     for (const auto& c : cases) {
         state.m_nComPort = c.from;
         state.m_bOnLine = true;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/SpecialFiles.h"
 #include "record/DataFile.h"
 #include "record/TextListing.h"
 #include "support/MemoryFileSystem.h"
@@ -325,7 +326,9 @@ TEST(DataFileErrors, BadCountsAndLengths) {
         {"count 4001", Concat({{0xA1, 0x0F, 0, 0}, Bytes(100000, 0)}), "(4001) is more than 4000"},
         {"huge count", {0xFF, 0xFF, 0xFF, 0x7F}, "(2147483647) is more than 4000"},
         {"unit runs past the end", Concat({{1, 0, 0, 0}, Bytes(4, 0), {0x20}, Text("C")}),
-         "unit text of reading 1 claims 32 characters, only 1 bytes are left"},
+         "unit text of reading 1 claims 32 characters, only 1 byte is left"},
+        {"one character past the end", Concat({{1, 0, 0, 0}, Bytes(4, 0), {0x01}}),
+         "unit text of reading 1 claims 1 character, only 0 bytes are left"},
         {"absurd 32-bit length",
          Concat({{0, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF}, Bytes(9, 0)}),
          "MAX text claims 4294967294 characters"},
@@ -496,12 +499,34 @@ TEST_F(RealFiles, ReadAllErrorsGiveTheReason) {
     EXPECT_NE(error.find("folder"), std::string::npos) << error;
 }
 
-TEST_F(RealFiles, ReadAllStopsOnAnEndlessDevice) {
-    if (!stdfs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero here";
-    Bytes got;
-    std::string error;
-    EXPECT_FALSE(RealFileSystem().ReadAll("/dev/zero", got, error));
-    EXPECT_NE(error.find("larger than 64 MiB"), std::string::npos) << error;
+TEST_F(RealFiles, ReadAllRefusesWhatIsNoRegularFileAtOnce) {
+    testsupport::GuardedFifo fifo(Path("pipe.Mvrlog"));
+    ASSERT_TRUE(fifo.Made());
+    const std::string socketPath = Path("socket.Mvrlog");
+    const testsupport::BoundSocket socket(socketPath);
+    ASSERT_TRUE(socket.Made());
+    // Sparse: no disk space taken.
+    const std::string big = Path("big.Mvrlog");
+    Write(big, SampleFile());
+    stdfs::resize_file(big, (std::uintmax_t{64} << 20) + 1);
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {fifo.Path(), "named pipe"},
+        {socketPath, "socket"},
+        {big, "larger than 64 MiB"},
+    };
+    if (stdfs::exists("/dev/zero")) cases.push_back({"/dev/zero", "device"});
+    for (const auto& c : cases) {
+        Bytes got;
+        std::string error;
+        EXPECT_FALSE(RealFileSystem().ReadAll(c.path, got, error)) << c.path;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.path << ": " << error;
+        EXPECT_TRUE(got.empty()) << c.path;
+    }
+    EXPECT_FALSE(fifo.Blocked());
 }
 
 TEST_F(RealFiles, WriteAllTakesALongFileName) {

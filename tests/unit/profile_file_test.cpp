@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "../support/SpecialFiles.h"
 #include "app/ProfileFile.h"
 
 namespace mivora {
@@ -191,6 +192,54 @@ TEST_F(ProfileFileOnDisk, SaveFailureIsReported) {
     EXPECT_FALSE(ProfileFile().Save((m_dir / "loggerconfig.ini").string(), error));
     EXPECT_NE(error.find("loggerconfig.ini"), std::string::npos) << error;
     EXPECT_EQ(ProfileFile::Load((m_dir / "loggerconfig.ini").string()).Text(), "");
+}
+
+TEST_F(ProfileFileOnDisk, OnlyARegularFileOfAtMostOneMiBIsRead) {
+    stdfs::create_directories(m_dir / "folder");
+    testsupport::GuardedFifo fifo((m_dir / "pipe.ini").string());
+    ASSERT_TRUE(fifo.Made());
+    const testsupport::BoundSocket socket((m_dir / "socket.ini").string());
+    ASSERT_TRUE(socket.Made());
+    const stdfs::path big = m_dir / "big.ini";
+    std::ofstream(big) << "[COMInfo]\nCOM num=5\n";
+    stdfs::resize_file(big, (std::uintmax_t{1} << 20) + 1);
+    const stdfs::path full = m_dir / "full.ini";
+    std::ofstream(full) << "[COMInfo]\nCOM num=5\n";
+    stdfs::resize_file(full, std::uintmax_t{1} << 20);
+    struct Case {
+        std::string path;
+        const char* reason;  // nullptr: read
+    };
+    std::vector<Case> cases = {
+        {fifo.Path(), "named pipe"},
+        {(m_dir / "socket.ini").string(), "socket"},
+        {(m_dir / "folder").string(), "folder"},
+        {big.string(), "larger than 1 MiB"},
+        {full.string(), nullptr},
+    };
+    if (stdfs::exists("/dev/zero")) cases.push_back({"/dev/zero", "device"});
+    for (const auto& c : cases) {
+        ProfileFile p;
+        p.SetInt("Stale", "X", 1);
+        std::string why;
+        const bool read = ProfileFile::Read(c.path, p, why);
+        if (c.reason == nullptr) {
+            EXPECT_TRUE(read) << c.path << ": " << why;
+            EXPECT_EQ(p.GetInt("COMInfo", "COM num", 3), 5) << c.path;
+        } else {
+            EXPECT_FALSE(read) << c.path;
+            EXPECT_EQ(why.rfind(c.path + ": ", 0), 0u) << why;
+            EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+            EXPECT_EQ(p.Text(), "") << c.path;
+            EXPECT_EQ(ProfileFile::Load(c.path).Text(), "") << c.path;
+        }
+    }
+    // A missing file is no failure: every key has its default.
+    ProfileFile p;
+    std::string why;
+    EXPECT_TRUE(ProfileFile::Read((m_dir / "missing.ini").string(), p, why)) << why;
+    EXPECT_EQ(p.Text(), "");
+    EXPECT_FALSE(fifo.Blocked());
 }
 
 }  // namespace

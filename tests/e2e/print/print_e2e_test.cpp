@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "../../support/SpecialFiles.h"
 #include "print_support.h"
 
 using namespace printtest;
@@ -416,6 +417,8 @@ TEST_F(DirectPrint, FailuresExitWithStatus1AndAMessage) {
     const QString folder = Path("folder.Mvrlog");
     ASSERT_TRUE(QDir().mkdir(folder));
     const QString pdf = Path("never.pdf");
+    mivora::testsupport::GuardedFifo fifo(Path("pipe.Mvrlog").toStdString());
+    ASSERT_TRUE(fifo.Made());
 
     struct Case {
         QStringList args;
@@ -425,6 +428,7 @@ TEST_F(DirectPrint, FailuresExitWithStatus1AndAMessage) {
         {{"/pt", Path("missing.Mvrlog"), pdf}, "missing.Mvrlog"},
         {{"/pt", truncated, pdf}, "truncated"},
         {{"/pt", folder, pdf}, "folder.Mvrlog"},
+        {{"/pt", QString::fromStdString(fifo.Path()), pdf}, "pipe.Mvrlog: it is a named pipe"},
         {{"/pt", good, "NoSuchPrinter"}, "unknown printer \"NoSuchPrinter\""},
         {{"/p", good}, "no default printer"},
         {{"/pt", good}, "no printer"},
@@ -441,6 +445,41 @@ TEST_F(DirectPrint, FailuresExitWithStatus1AndAMessage) {
         EXPECT_TRUE(r.err.contains("mivora: ")) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(pdf));
+    }
+    EXPECT_FALSE(fifo.Blocked());
+}
+
+// A PDF that cannot be finished (the disk takes no more) is an error, and leaves
+// neither an empty nor a cut file; a PDF already there keeps its bytes.
+TEST_F(DirectPrint, APdfThatCannotBeFinishedLeavesNoFile) {
+    const QString good = DataFile(MakeReadings(40));
+    const QString existing = Path("old.pdf");
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old bytes");
+    }
+    // The shell ignores the file-size signal, so a write beyond the limit fails
+    // with an error instead of ending the program; the limit is in 512-byte blocks.
+    const QString script = QStringLiteral("trap '' XFSZ; ulimit -f $1; shift; exec \"$@\"");
+    for (const QString& blocks : {QStringLiteral("0"), QStringLiteral("4")}) {
+        for (const QString& pdf : {Path("new.pdf"), existing}) {
+            SCOPED_TRACE((blocks + " blocks into " + pdf).toStdString());
+            const RunResult r =
+                printtest::Run(QStringLiteral("/bin/sh"),
+                               {"-c", script, "sh", blocks, kProgram, "/pt", good, pdf}, env_);
+            ASSERT_TRUE(r.finished);
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_TRUE(r.err.contains("mivora: ")) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(pdf)) << r.err.toStdString();
+            QStringList names =
+                QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+            names.sort();
+            EXPECT_EQ(names.join(' ').toStdString(), "old.pdf rec.Mvrlog");
+            QFile f(existing);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("old bytes"));
+        }
     }
 }
 
