@@ -15,7 +15,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "app/Version.h"
 #include "platform/gui/HelpViewer.h"
+#include "ui/AppIcon.h"
 #include "ui/CMVDoc.h"
 #include "ui/CMVView.h"
 
@@ -66,7 +68,7 @@ CMainFrame::CMainFrame(CMVDoc& doc, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(865, 700);
     move(50, 20);
-    setWindowIcon(QIcon(":/icons/onoff.png"));
+    setWindowIcon(ApplicationIcon());
 
     const mivora::AppSettings settings =
         mivora::ReadSettings(mivora::ProfileFile::Load(mivora::SettingsFilePath()));
@@ -387,19 +389,21 @@ void CMainFrame::OnOpen() {
     const QString path = m_prompts->OpenFileName(this, kDataFileFilter);
     if (path.isEmpty()) return;
     QString error;
+    if (!OpenDataFile(path, error)) m_prompts->Error(this, error);
+}
+
+bool CMainFrame::OpenDataFile(const QString& path, QString& error) {
     bool ok = false;
     {
         const WaitCursor wait;
         ok = m_doc.Load(*m_fs, path, m_state, error);
     }
-    if (!ok) {
-        m_prompts->Error(this, error);
-        return;
-    }
+    if (!ok) return false;
     m_acq.FileLoaded();
     InvalidateDisplay();
     RefillList();
     m_doc.UpdateAllViews();
+    return true;
 }
 
 QString CMainFrame::JournalPath() {
@@ -530,11 +534,12 @@ std::unique_ptr<QDialog> CMainFrame::CreateAboutBox() {
     box->setObjectName("AboutBox");
     box->setFixedSize(470, 110);
     auto* icon = new QLabel(box.get());
-    icon->setPixmap(QIcon(":/icons/onoff.png").pixmap(32, 22));
+    icon->setPixmap(ApplicationIcon().pixmap(32, 32));
     icon->setGeometry(22, 34, 40, 40);
     auto* text = new QLabel(box.get());
     text->setTextFormat(Qt::PlainText);
-    text->setText("Mivora Version 1.0");
+    text->setText(
+        QStringLiteral("Mivora Version %1").arg(QLatin1String(mivora::kVersionMajorMinor)));
     text->setObjectName("AboutText");
     text->setGeometry(80, 20, 238, 16);
     auto* ok = new QPushButton("OK", box.get());
