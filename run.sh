@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, then starts the meter simulator on a
-# pseudo-terminal and the Mivora window with COM3 mapped to it, in a settings
-# folder of its own (your own settings are left alone). Press On/Off in the
-# window and the readings flow at once.
+# Installs what is missing, builds the window and mivora-cli, then starts the
+# meter simulator on a pseudo-terminal and the Mivora window with COM3 mapped to
+# it, in a settings folder of its own (your own settings are left alone). Press
+# On/Off in the window and the readings flow at once.
 #
 # Without a display it runs the command-line demo instead (simulator ->
 # mivora-cli record -> dump, the recording kept in a temp folder) and says how
@@ -10,7 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
-scripts/build.sh build
+# Only the two programs this runs; ./test.sh builds the rest.
+MIVORA_TARGETS="mivora mivora-cli" scripts/build.sh build
 
 cli=build/bin/mivora-cli
 app=build/bin/mivora

@@ -261,6 +261,19 @@ double FramePeriodSeconds(double rateHz) {
     return std::max(period, kLineFrameSeconds);
 }
 
+std::string FormatPortLine(const std::vector<std::string>& fields) {
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) line += '\t';
+        if (fields[i].empty()) {
+            line += '-';
+            continue;
+        }
+        for (char c : fields[i]) line += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+    }
+    return line;
+}
+
 std::string RecordJournalPath(const std::string& outPath) {
     return outPath.empty() ? std::string("mivora-record.journal") : outPath + ".journal";
 }

@@ -49,6 +49,10 @@ std::string FormatCsv(const DataFileContents& contents);
 // One committed reading as record prints it: "   1  123.4 C  04-15-07/10:20:30".
 std::string FormatReadingLine(const ListRow& row);
 
+// One line of `ports`: the fields joined by tabs, an empty field as "-", tabs and
+// line breaks inside a field as spaces.
+std::string FormatPortLine(const std::vector<std::string>& fields);
+
 // The recovery journal record keeps beside its output file: "<out>.journal", or
 // "mivora-record.journal" in the current folder when the data file gets the
 // time-based name at the end.

@@ -1,8 +1,11 @@
 // record: headless logging with the window's acquisition rules.
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,20 +27,27 @@ namespace {
 
 const char* const kRecordHelp =
     "Usage: mivora-cli record --device PATH [--interval I] [--count N] [--out FILE.Mvrlog]\n"
+    "                         [--rotate]\n"
     "Records the meter's readings from a serial device (2400 baud, 8N1) and prints one\n"
     "line per committed reading: number, value, unit, time.\n"
     "  --device PATH   the serial device, e.g. /dev/ttyUSB0\n"
     "  --interval I    auto (every frame, default) or one reading per interval:\n"
     "                  2s 5s 10s 30s 1min 2min 5min 10min 30min 45min 60min\n"
     "                  (logged entries of the meter are always recorded at once)\n"
-    "  --count N       stop after N readings (1..4000; default: at 4000)\n"
+    "  --count N       stop after N readings (1..4000; default: at 4000; with --rotate\n"
+    "                  any number, counting the readings of all parts)\n"
     "  --out FILE      data file to write (default: the time-based name in this folder)\n"
+    "  --rotate        go on past 4000 readings: each full record of 4000 is saved as a\n"
+    "                  part, NAME-0001.Mvrlog, NAME-0002.Mvrlog, ... (NAME from --out),\n"
+    "                  with its listing, and recording goes on without losing a frame\n"
     "Stops at N readings, when the record is full, or on Ctrl+C / SIGTERM; then writes\n"
-    "the data file and its text listing beside it and says where.\n"
+    "the data file and its text listing beside it and says where (with --rotate: the\n"
+    "last part).\n"
     "Every committed reading is also written at once to a recovery journal beside the\n"
     "data file (FILE.journal, or mivora-record.journal without --out), removed when\n"
-    "the data file was saved. If a kill or a power cut ends the recording, the journal\n"
-    "is left behind; record then refuses to start until it was recovered with\n"
+    "the data file was saved; with --rotate it holds the part being recorded. If a\n"
+    "kill or a power cut ends the recording, the journal is left behind; record then\n"
+    "refuses to start until it was recovered with\n"
     "  mivora-cli recover JOURNAL --out FILE.Mvrlog\n";
 
 // What the acquisition asks of a window, for a terminal. Each committed reading
@@ -65,7 +75,11 @@ class PrintingSink final : public IAcquisitionSink {
     void ClosePort() override { m_bPortClosed = true; }
     void ShowCapacityMessage(const std::string& text) override { m_capacityText = text; }
     void RedrawGraph() override {}
+    void RecordFilled() override {
+        if (m_onFilled) m_onFilled();
+    }
 
+    std::function<void()> m_onFilled;
     bool m_bPortClosed = false;
     std::string m_capacityText;
     bool m_bJournalFailed = false;
@@ -107,10 +121,20 @@ std::string OpenErrorMessage(const SerialOpenResult& result) {
 struct RecordOptions {
     std::string device;
     int intervalIndex = 0;
-    int count = kMaxCount;
-    std::string outPath;  // empty: proposed name at save time
+    long long count = kMaxCount;  // with rotate: of all parts together
+    std::string outPath;          // empty: proposed name at save time
     std::string journalPath;
+    bool rotate = false;
 };
+
+// NAME.Mvrlog -> NAME-0001.Mvrlog, in the same folder.
+std::string PartPath(const std::string& path, int part) {
+    const std::filesystem::path p(path);
+    char number[16];
+    std::snprintf(number, sizeof number, "-%04d", part);
+    const std::string name = p.stem().string() + number + p.extension().string();
+    return p.has_parent_path() ? (p.parent_path() / name).string() : name;
+}
 
 class RecordSession {
   public:
@@ -120,7 +144,13 @@ class RecordSession {
           m_acquisition(m_record, m_state, m_clock, m_sink) {
         // A smaller --count is a smaller capacity: the record then stops exactly at
         // N readings even when one read delivers several frames.
-        m_record.m_nMaxCount = m_options.count;
+        m_record.m_nMaxCount = static_cast<int>(std::min<long long>(kMaxCount, m_options.count));
+        if (m_options.rotate) {
+            m_sink.m_onFilled = [this] { SavePartAndGoOn(); };
+            // One name for all parts, even without --out.
+            m_partsPath =
+                m_options.outPath.empty() ? ProposedDataFileName(m_clock.Now()) : m_options.outPath;
+        }
         m_acquisition.SelectInterval(m_options.intervalIndex);
         m_state.m_nIntervalIndex = m_options.intervalIndex;
         m_state.m_nSampleIndex = m_options.intervalIndex;
@@ -163,16 +193,53 @@ class RecordSession {
             });
             m_sampleTimer.start(intervalMs);
         }
-        std::fprintf(stderr,
-                     "Recording from %s (interval %s, up to %s, journal %s); Ctrl+C stops.\n",
+        const std::string limit =
+            !m_options.rotate ? "up to " + Counted(m_options.count, "reading")
+            : m_options.count == LLONG_MAX
+                ? "in parts of 4000 readings"
+                : "up to " + std::to_string(m_options.count) + " readings in parts of 4000";
+        std::fprintf(stderr, "Recording from %s (interval %s, %s, journal %s); Ctrl+C stops.\n",
                      m_options.device.c_str(), IntervalNames()[m_options.intervalIndex].c_str(),
-                     Counted(m_options.count, "reading").c_str(), m_options.journalPath.c_str());
+                     limit.c_str(), m_options.journalPath.c_str());
         std::fflush(stderr);
         app.exec();
         return Finish();
     }
 
   private:
+    // The record just filled: unless that was the last reading wanted, save it as
+    // a part and empty it (list and journal too) for the frames still to come.
+    void SavePartAndGoOn() {
+        if (m_bStopping) return;
+        if (m_nSavedReadings + m_record.m_nTotalCount >= m_options.count) return;
+        const TimeStamp now = SaveTime();
+        const std::string path = PartPath(m_partsPath, m_nPart);
+        const FileResult saved = SaveRecording(RealFileSystem(), path, now, m_record);
+        if (!saved.ok) {
+            // Ends the recording; the last save tries another folder and keeps the journal.
+            std::fprintf(stderr, "mivora-cli record: %s\n", saved.error.c_str());
+            Stop();
+            return;
+        }
+        m_lastSaveTime = now;
+        std::printf("Saved %s to %s\nListing: %s\n",
+                    Counted(m_record.m_nTotalCount, "reading").c_str(), saved.dataPath.c_str(),
+                    saved.listingPath.c_str());
+        std::fflush(stdout);
+        m_nSavedReadings += m_record.m_nTotalCount;
+        ++m_nPart;
+        m_record.m_nMaxCount =
+            static_cast<int>(std::min<long long>(kMaxCount, m_options.count - m_nSavedReadings));
+        m_acquisition.RestartFullRecord();
+    }
+
+    // Listings are named after the second of their save: parts saved within one
+    // second must not share one.
+    TimeStamp SaveTime() {
+        const TimeStamp now = m_clock.Now();
+        return m_lastSaveTime > 0 ? std::max(now, m_lastSaveTime + 1) : now;
+    }
+
     void CheckStop() {
         if (m_sink.m_bPortClosed || m_record.IsFull()) Stop();
     }
@@ -189,7 +256,8 @@ class RecordSession {
         m_link.Close();
         std::fprintf(stderr, "Dropped %s that formed no frame.\n",
                      Counted(m_acquisition.Assembler().DroppedBytes(), "byte").c_str());
-        if (m_record.IsFull() && m_options.count == kMaxCount && !m_sink.m_capacityText.empty()) {
+        if (m_record.IsFull() && m_options.count == kMaxCount && !m_options.rotate &&
+            !m_sink.m_capacityText.empty()) {
             std::fprintf(stderr, "%s\n", m_sink.m_capacityText.c_str());
         }
         int status = kExitOk;
@@ -199,12 +267,13 @@ class RecordSession {
         }
         if (m_record.m_nTotalCount == 0) {
             m_journal.Remove();
-            std::printf("Nothing recorded; no file written.\n");
+            if (m_nPart == 1) std::printf("Nothing recorded; no file written.\n");
             return status;
         }
-        const TimeStamp now = m_clock.Now();
-        const std::string path =
-            m_options.outPath.empty() ? ProposedDataFileName(now) : m_options.outPath;
+        const TimeStamp now = SaveTime();
+        const std::string path = m_options.rotate            ? PartPath(m_partsPath, m_nPart)
+                                 : m_options.outPath.empty() ? ProposedDataFileName(now)
+                                                             : m_options.outPath;
         FileResult saved = SaveRecording(RealFileSystem(), path, now, m_record);
         if (!saved.ok && !m_options.outPath.empty()) {
             // The readings exist only in memory: try the current folder before giving up.
@@ -223,7 +292,8 @@ class RecordSession {
                                  " may not hold all of them."
                            : "\nThey are kept in the recovery journal " + m_options.journalPath +
                                  "; recover them with: mivora-cli recover " +
-                                 m_options.journalPath + " --out FILE.Mvrlog";
+                                 m_options.journalPath + " --out " +
+                                 (m_options.rotate ? path : std::string("FILE.Mvrlog"));
             return InputError("record", message);
         }
         m_journal.Remove();
@@ -247,6 +317,11 @@ class RecordSession {
     QTimer m_sampleTimer;
     bool m_bStopping = false;
     std::string m_linkLost;
+    // --rotate: parts are named after m_partsPath; m_nPart is the one being recorded.
+    std::string m_partsPath;
+    int m_nPart = 1;
+    long long m_nSavedReadings = 0;
+    TimeStamp m_lastSaveTime = 0;
 };
 
 }  // namespace
@@ -254,7 +329,7 @@ class RecordSession {
 int RunRecord(int argc, char** argv, const std::vector<std::string>& args) {
     ParsedArgs parsed;
     std::string error;
-    if (!ParseArgs(args, {"device", "interval", "count", "out"}, {}, parsed, error)) {
+    if (!ParseArgs(args, {"device", "interval", "count", "out"}, {"rotate"}, parsed, error)) {
         return UsageError("record", error);
     }
     if (parsed.help) {
@@ -275,12 +350,17 @@ int RunRecord(int argc, char** argv, const std::vector<std::string>& args) {
                           "--interval is auto, 2s, 5s, 10s, 30s, 1min, 2min, 5min, "
                           "10min, 30min, 45min or 60min");
     }
+    options.rotate = parsed.flags.count("rotate") != 0;
+    if (options.rotate) options.count = LLONG_MAX;
     if (parsed.values.count("count")) {
         long long count = 0;
-        if (!ParseBoundedInt(parsed.values["count"], 1, kMaxCount, count)) {
-            return UsageError("record", "--count needs a whole number from 1 to 4000");
+        const long long most = options.rotate ? LLONG_MAX - 1 : kMaxCount;
+        if (!ParseBoundedInt(parsed.values["count"], 1, most, count)) {
+            return UsageError("record", options.rotate
+                                            ? "--count needs a whole number from 1 up"
+                                            : "--count needs a whole number from 1 to 4000");
         }
-        options.count = static_cast<int>(count);
+        options.count = count;
     }
     if (parsed.values.count("out")) {
         options.outPath = parsed.values["out"];

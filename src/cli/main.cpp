@@ -1,9 +1,10 @@
 // mivora-cli: decode frames, list data files, record headless, simulate a meter,
-// recover an interrupted recording.
+// recover an interrupted recording, list the serial ports.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/Version.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 
@@ -26,6 +27,7 @@ namespace {
 
 const char* const kUsage =
     "Usage: mivora-cli COMMAND [OPTIONS]\n"
+    "       mivora-cli --help | --version\n"
     "\n"
     "Commands:\n"
     "  decode HEX...         decode one ten-byte meter frame\n"
@@ -34,6 +36,7 @@ const char* const kUsage =
     "  simulate --pty        simulate a meter on a pseudo-terminal (or --device PATH)\n"
     "  recover JOURNAL --out FILE.Mvrlog\n"
     "                        save the readings of an interrupted recording\n"
+    "  ports                 list the serial ports, to find the meter's\n"
     "\n"
     "Run 'mivora-cli COMMAND --help' for the options of a command.\n"
     "Exit status: 0 success, 1 bad input, 2 usage error.\n";
@@ -52,11 +55,16 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return kExitOk;
     }
+    if (command == "--version" || command == "-V") {
+        std::printf("mivora-cli %s\n", mivora::kVersion);
+        return kExitOk;
+    }
     if (command == "decode") return RunDecode(args);
     if (command == "dump") return RunDump(args);
     if (command == "record") return RunRecord(argc, argv, args);
     if (command == "simulate") return RunSimulate(args);
     if (command == "recover") return RunRecover(args);
+    if (command == "ports") return RunPorts(args);
     std::fprintf(stderr, "mivora-cli: unknown command \"%s\"\n\n%s", command.c_str(), kUsage);
     return kExitUsage;
 }

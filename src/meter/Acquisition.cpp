@@ -112,6 +112,7 @@ bool Acquisition::Commit(const std::string& strData) {
     row.unit = m_state.m_strUnitText;
     row.time = r.m_strTime[static_cast<std::size_t>(index)];
     m_sink.AppendListRow(row);
+    if (r.IsFull()) m_sink.RecordFilled();
     return true;
 }
 

@@ -53,6 +53,9 @@ class IAcquisitionSink {
     virtual void ReadingCommitted(int /*index*/) {}
     // The whole record was emptied (journal hook).
     virtual void RecordEmptied() {}
+    // The commit just made filled the record. A sink that takes the readings away
+    // and calls RestartFullRecord here lets the rest of the read be recorded.
+    virtual void RecordFilled() {}
 };
 
 class Acquisition {

@@ -19,13 +19,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/Version.h"
 #include "platform/gui/HelpViewer.h"
 #include "record/CsvExport.h"
+#include "ui/AppIcon.h"
 #include "ui/CMVDoc.h"
 #include "ui/CMVView.h"
-#include "ui/UiFonts.h"
 #include "ui/CNoticeLabel.h"
 #include "ui/CPortDialog.h"
+#include "ui/UiFonts.h"
 
 // The images are compiled into this static library: register them explicitly.
 static void InitMivoraResources() {
@@ -84,7 +86,7 @@ CMainFrame::CMainFrame(CMVDoc& doc, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(865, 700);
     move(50, 20);
-    setWindowIcon(QIcon(":/icons/onoff.png"));
+    setWindowIcon(ApplicationIcon());
 
     // A refused file leaves the profile empty (all defaults) and says why.
     mivora::ProfileFile profile;
@@ -499,6 +501,21 @@ void CMainFrame::OnOpen() {
     ShowLoadedFile(contents, true);
 }
 
+bool CMainFrame::OpenDataFile(const QString& path, QString& error) {
+    mivora::DataFileContents contents;
+    mivora::FileResult result;
+    {
+        const WaitCursor wait;
+        result = mivora::LoadDataFile(*m_fs, path.toStdString(), contents);
+    }
+    if (!result.ok) {
+        error = QString::fromStdString(result.error);
+        return false;
+    }
+    ShowLoadedFile(contents, true);
+    return true;
+}
+
 QString CMainFrame::FirstJournalPath() {
     return QString::fromStdString(mivora::SettingsDirectory() + "/" + mivora::WindowJournalName(1));
 }
@@ -720,11 +737,12 @@ std::unique_ptr<QDialog> CMainFrame::CreateAboutBox() {
     box->setObjectName("AboutBox");
     box->setFixedSize(470, 110);
     auto* icon = new QLabel(box.get());
-    icon->setPixmap(QIcon(":/icons/onoff.png").pixmap(32, 22));
+    icon->setPixmap(ApplicationIcon().pixmap(32, 32));
     icon->setGeometry(22, 34, 40, 40);
     auto* text = new QLabel(box.get());
     text->setTextFormat(Qt::PlainText);
-    text->setText("Mivora Version 1.0");
+    text->setText(
+        QStringLiteral("Mivora Version %1").arg(QLatin1String(mivora::kVersionMajorMinor)));
     text->setObjectName("AboutText");
     text->setGeometry(80, 20, 238, 16);
     auto* ok = new QPushButton("OK", box.get());

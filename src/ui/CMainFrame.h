@@ -90,6 +90,8 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     std::unique_ptr<QDialog> CreateAboutBox();
     // Loads a data file the way the standard open does (no list refill).
     bool OpenDocumentFile(const QString& path, QString& error);
+    // Loads a data file as File > Open does, the reading list included.
+    bool OpenDataFile(const QString& path, QString& error);
     // The close step's first part: the six settings, in their order.
     void WriteSettingsFile();
     // Says so when the settings file was not read at start (it is not a file, or

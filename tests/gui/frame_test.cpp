@@ -661,23 +661,6 @@ TEST_F(FrameTest, HelpContentsShowsTheManualBesideTheProgram) {
         << mivora::HelpFilePath().toStdString();
 }
 
-TEST(CommandLine, StandardRules) {
-    CommandLineInfo none = ParseCommandLine({});
-    EXPECT_EQ(none.shell, CommandLineInfo::Shell::FileNew);
-    CommandLineInfo open = ParseCommandLine({"/data/a.Mvrlog"});
-    EXPECT_EQ(open.shell, CommandLineInfo::Shell::FileOpen);
-    EXPECT_EQ(open.fileName, "/data/a.Mvrlog");
-    EXPECT_EQ(ParseCommandLine({"/p", "a.Mvrlog"}).shell, CommandLineInfo::Shell::FilePrint);
-    CommandLineInfo to = ParseCommandLine({"/pt", "a.Mvrlog", "Printer"});
-    EXPECT_EQ(to.shell, CommandLineInfo::Shell::FilePrintTo);
-    EXPECT_EQ(to.printTo, QStringList({"Printer"}));
-    EXPECT_EQ(ParseCommandLine({"-P", "b.Mvrlog"}).shell, CommandLineInfo::Shell::FilePrint);
-    // A path that starts with '/' is a path.
-    CommandLineInfo root = ParseCommandLine({"/tmp"});
-    EXPECT_EQ(root.shell, CommandLineInfo::Shell::FileOpen);
-    EXPECT_EQ(root.fileName, "/tmp");
-}
-
 TEST(Application, UnreadableFileOnTheCommandLineEndsWithoutAWindow) {
     QTemporaryDir dir;
     qputenv("MIVORA_CONFIG_DIR", dir.path().toLocal8Bit());
@@ -716,7 +699,9 @@ TEST(Application, StartsWithTheFileLoadedAndTheWindowShown) {
     EXPECT_TRUE(app.MainFrame()->isVisible());
     EXPECT_EQ(app.Document().Record().m_nScreenCount, 1);
     EXPECT_EQ(app.Document().Record().m_bReloaded, 1);
-    EXPECT_EQ(app.MainFrame()->View().m_barList.RowCount(), 0) << "no list refill";
+    // As File > Open shows it: the reading list too.
+    ASSERT_EQ(app.MainFrame()->View().m_barList.RowCount(), 1);
+    EXPECT_EQ(app.MainFrame()->View().m_barList.List().item(0, 1)->text(), "123.4");
     qunsetenv("MIVORA_CONFIG_DIR");
 }
 

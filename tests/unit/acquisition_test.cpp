@@ -56,6 +56,7 @@ class RecordingSink final : public IAcquisitionSink {
     std::vector<std::string> messages;
     std::vector<int> committed;
     int displayInvalidations = 0, listClears = 0, portCloses = 0, graphRedraws = 0, emptied = 0;
+    int filled = 0;
 
     void InvalidateArea(DisplayArea area) override { areas.push_back(area); }
     void InvalidateDisplay() override { ++displayInvalidations; }
@@ -69,6 +70,7 @@ class RecordingSink final : public IAcquisitionSink {
     void RedrawGraph() override { ++graphRedraws; }
     void ReadingCommitted(int index) override { committed.push_back(index); }
     void RecordEmptied() override { ++emptied; }
+    void RecordFilled() override { ++filled; }
 
     int Count(DisplayArea area) const {
         int n = 0;
@@ -583,6 +585,76 @@ TEST_F(AcquisitionTest, RestartFullRecordEmptiesBothSeries) {
     EXPECT_EQ(sink.graphRedraws, 1);
     EXPECT_EQ(sink.emptied, 1);
     EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(AcquisitionTest, TheCommitThatFillsTheRecordSaysSoOnce) {
+    FillAuto(3999);
+    EXPECT_EQ(sink.filled, 0);
+    FillAuto(1);
+    EXPECT_EQ(sink.filled, 1);
+    FillAuto(2);  // nothing more is committed
+    EXPECT_EQ(sink.filled, 1);
+    EXPECT_EQ(record.m_nTotalCount, 4000);
+}
+
+// A sink that saves a full record away and restarts it, as an unattended
+// recording in parts does.
+class PartSink final : public IAcquisitionSink {
+  public:
+    explicit PartSink(const MeasurementRecord& record) : m_record(record) {}
+    void Attach(Acquisition& acq) { m_acq = &acq; }
+    std::vector<std::vector<float>> parts;
+    int portCloses = 0;
+    std::vector<std::string> messages;
+
+    void InvalidateArea(DisplayArea) override {}
+    void InvalidateDisplay() override {}
+    void AppendListRow(const ListRow&) override {}
+    void ClearList() override {}
+    void ClosePort() override { ++portCloses; }
+    void ShowCapacityMessage(const std::string& text) override { messages.push_back(text); }
+    void RedrawGraph() override {}
+    void RecordFilled() override {
+        parts.emplace_back(m_record.m_fValue.begin(),
+                           m_record.m_fValue.begin() + m_record.m_nTotalCount);
+        m_acq->RestartFullRecord();
+    }
+
+  private:
+    const MeasurementRecord& m_record;
+    Acquisition* m_acq = nullptr;
+};
+
+TEST_F(AcquisitionTest, FramesAfterTheFillingOneInTheSameReadGoToTheRestartedRecord) {
+    MeasurementRecord rec;
+    MeterState st;
+    PartSink parts(rec);
+    Acquisition rotating(rec, st, clock, parts);
+    parts.Attach(rotating);
+    // 4000 + 3 frames in one read, each with its own value (raw n: n/10 degrees).
+    Bytes all;
+    for (int n = 0; n < 4003; ++n) {
+        const Bytes f = Frame(n);
+        all.insert(all.end(), f.begin(), f.end());
+    }
+    rotating.OnReceive(all.data(), all.size());
+    ASSERT_EQ(parts.parts.size(), 1u);
+    ASSERT_EQ(parts.parts[0].size(), 4000u);
+    for (int n = 0; n < 4000; ++n) {
+        ASSERT_FLOAT_EQ(parts.parts[0][static_cast<std::size_t>(n)],
+                        static_cast<float>(n * static_cast<double>(0.1f)))
+            << n;
+    }
+    ASSERT_EQ(rec.m_nTotalCount, 3);
+    EXPECT_EQ(rec.m_nScreenCount, 3);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(rec.m_fValue[static_cast<std::size_t>(k)],
+                        static_cast<float>((4000 + k) * static_cast<double>(0.1f)));
+    }
+    // Running extremes of the new record only.
+    EXPECT_FLOAT_EQ(rec.m_fMin, 400.0f);
+    EXPECT_EQ(parts.portCloses, 0);
+    EXPECT_TRUE(parts.messages.empty());
 }
 
 TEST_F(AcquisitionTest, SelectComCyclesAndGoesOffline) {

@@ -1,6 +1,7 @@
 #include "platform/gui/HelpViewer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTextBrowser>
 #include <QUrl>
@@ -13,8 +14,17 @@ QString JoinHelpPath(const QString& folder, const QString& fileName) {
     return folder + '/' + fileName;
 }
 
+QString FindHelpFile(const QString& programDir) {
+    const QString beside = JoinHelpPath(programDir, "help.html");
+    if (QFileInfo::exists(beside)) return beside;
+    const QString installed =
+        QDir::cleanPath(JoinHelpPath(JoinHelpPath(programDir, MIVORA_HELP_FROM_BIN), "help.html"));
+    if (QFileInfo::exists(installed)) return installed;
+    return beside;
+}
+
 QString HelpFilePath() {
-    return JoinHelpPath(QCoreApplication::applicationDirPath(), "help.html");
+    return FindHelpFile(QCoreApplication::applicationDirPath());
 }
 
 HelpViewer::HelpViewer(QWidget* parent) : QDialog(parent), m_browser(new QTextBrowser(this)) {

@@ -1,5 +1,5 @@
 #pragma once
-// The in-program help viewer: the HTML manual shipped beside the program.
+// The in-program help viewer: the HTML manual shipped with the program.
 #include <QDialog>
 #include <QString>
 
@@ -7,8 +7,11 @@ class QTextBrowser;
 
 namespace mivora {
 
-// help.html in the program's folder.
+// The manual of this program: FindHelpFile(the program's folder).
 QString HelpFilePath();
+// help.html in `programDir` (the build tree), else in the installed manual folder
+// relative to it (PREFIX/bin -> PREFIX/share/mivora); the first when neither exists.
+QString FindHelpFile(const QString& programDir);
 // Joins a folder and a file name with exactly one separator.
 QString JoinHelpPath(const QString& folder, const QString& fileName);
 
