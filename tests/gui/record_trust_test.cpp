@@ -96,6 +96,20 @@ TEST_F(RecordTrustTest, HalfAFrameBeforeTheLinkWasReopenedIsNeverCompleted) {
     }
 }
 
+TEST_F(RecordTrustTest, HalfAFrameIsDroppedWhenTheDeviceIsLost) {
+    SwitchOn();
+    SendAndWait(1000);
+    const RawFrame head = EncodeMeterFrame(0, 95, 255, kStatusCelsius);
+    WriteBytes(head.data(), 5);
+    ASSERT_TRUE(WaitFor([&] { return m_frame->Acquisition().Assembler().PendingBytes() == 5; }));
+    const std::uint64_t dropped = m_frame->Acquisition().Assembler().DroppedBytes();
+    m_pty.Close();  // the cable pulled mid-frame
+    ASSERT_TRUE(WaitFor([&] { return !State().m_bOnLine; }));
+    EXPECT_EQ(m_frame->Acquisition().Assembler().PendingBytes(), 0u);
+    EXPECT_EQ(m_frame->Acquisition().Assembler().DroppedBytes(), dropped + 5);
+    EXPECT_EQ(Record().m_nTotalCount, 1);
+}
+
 TEST_F(RecordTrustTest, FramesInTheReadThatFilledTheRecordChangeNothing) {
     MeasurementRecord& r = Record();
     for (int i = 0; i < 3999; ++i) {
