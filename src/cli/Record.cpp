@@ -17,6 +17,7 @@
 #include "platform/StopSignals.h"
 #include "record/Counted.h"
 #include "record/DataFile.h"
+#include "record/FileKind.h"
 #include "record/Journal.h"
 #include "record/MeasurementRecord.h"
 #include "record/TimeText.h"
@@ -381,6 +382,11 @@ int RunRecord(int argc, char** argv, const std::vector<std::string>& args) {
         // A journal left behind holds the readings of an interrupted recording;
         // starting over would mix them with new ones or throw them away.
         std::error_code ec;
+        std::string why;
+        if (!IsRegularOrAbsent(options.journalPath, why)) {
+            return InputError(
+                "record", "cannot keep the recovery journal " + options.journalPath + ": " + why);
+        }
         if (std::filesystem::exists(options.journalPath, ec)) {
             if (IsLockedElsewhere(options.journalPath)) {
                 return InputError("record", JournalInUseMessage(options.journalPath));

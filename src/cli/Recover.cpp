@@ -69,16 +69,16 @@ int RunRecover(const std::vector<std::string>& args) {
     }
     if (contents.damagedBytes > 0) {
         std::fprintf(stderr, "mivora-cli recover: %s: cut a damaged tail of %s after %s\n",
-                     journalPath.c_str(), CountOf(contents.damagedBytes, "byte", "bytes").c_str(),
-                     CountOf(contents.entries.size(), "intact reading", "intact readings").c_str());
+                     journalPath.c_str(), Counted(contents.damagedBytes, "byte", "bytes").c_str(),
+                     Counted(contents.entries.size(), "intact reading", "intact readings").c_str());
     }
     if (contents.DamagedInside()) {
         std::fprintf(stderr,
                      "mivora-cli recover: %s is damaged: skipped %s, recovered %s; the journal "
                      "is kept as %s.damaged\n",
                      journalPath.c_str(),
-                     CountOf(contents.skippedBytes, "damaged byte", "damaged bytes").c_str(),
-                     CountOf(contents.entries.size(), "reading", "readings").c_str(),
+                     Counted(contents.skippedBytes, "damaged byte", "damaged bytes").c_str(),
+                     Counted(contents.entries.size(), "reading", "readings").c_str(),
                      journalPath.c_str());
     }
     if (contents.entries.empty()) {
@@ -111,7 +111,7 @@ int RunRecover(const std::vector<std::string>& args) {
     }
     std::printf(
         "Recovered %s to %s\nListing: %s\n",
-        CountOf(static_cast<std::size_t>(record.m_nTotalCount), "reading", "readings").c_str(),
+        Counted(static_cast<std::size_t>(record.m_nTotalCount), "reading", "readings").c_str(),
         saved.dataPath.c_str(), saved.listingPath.c_str());
     return std::fflush(stdout) == 0 ? status : kExitBadInput;
 }

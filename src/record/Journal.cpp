@@ -164,12 +164,8 @@ int WindowJournalNumber(const std::string& name) {
     return n >= 2 && n <= kMaxWindowJournals ? n : 0;
 }
 
-std::string CountOf(std::size_t n, const char* singular, const char* plural) {
-    return std::to_string(n) + " " + (n == 1 ? singular : plural);
-}
-
 std::string RecoveryQuestion(const JournalContents& contents) {
-    std::string text = "Recover " + CountOf(contents.entries.size(), "reading", "readings");
+    std::string text = "Recover " + Counted(contents.entries.size(), "reading", "readings");
     if (!contents.entries.empty()) {
         text += " (" + contents.entries.front().timeText + " to " +
                 contents.entries.back().timeText + ")";

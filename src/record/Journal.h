@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "record/Counted.h"
 #include "record/FileSystem.h"
 #include "record/MeasurementRecord.h"
 
@@ -50,8 +51,6 @@ std::string WindowJournalName(int n);
 // The n of a window journal's file name; 0 when `name` is none.
 int WindowJournalNumber(const std::string& name);
 constexpr int kMaxWindowJournals = 99;
-// "1 reading", "2 readings".
-std::string CountOf(std::size_t n, const char* singular, const char* plural);
 std::vector<std::uint8_t> EncodeJournalEntry(const JournalEntry& entry);
 extern const char kJournalSignature[8];
 

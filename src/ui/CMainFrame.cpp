@@ -609,9 +609,9 @@ void CMainFrame::KeepDamagedJournal(const std::string& path,
     m_prompts->Notify(this,
                       QString::fromStdString(
                           "The recovery journal was damaged: " +
-                          mivora::CountOf(contents.entries.size(), "reading was", "readings were") +
+                          mivora::Counted(contents.entries.size(), "reading was", "readings were") +
                           " recovered and " +
-                          mivora::CountOf(contents.skippedBytes, "damaged byte", "damaged bytes") +
+                          mivora::Counted(contents.skippedBytes, "damaged byte", "damaged bytes") +
                           " skipped. A copy is kept as " + copy + "."));
 }
 

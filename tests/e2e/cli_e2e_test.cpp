@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -850,6 +851,17 @@ TEST_F(CliTest, RecoverKeepsEveryIntactReadingAroundDamageAndTheDamagedJournal) 
     EXPECT_FLOAT_EQ(file.values[99], 10.0f + 0.1f * 99.0f);
     EXPECT_FLOAT_EQ(file.values[100], 10.0f + 0.1f * 101.0f);  // 101 is the one lost
     EXPECT_FLOAT_EQ(file.values[598], 10.0f + 0.1f * 599.0f);
+}
+
+TEST_F(RecordTest, APipeWhereTheJournalGoesIsRefusedAtOnce) {
+    const fs::path out = m_dir / "piped.Mvrlog";
+    ASSERT_EQ(::mkfifo((out.string() + ".journal").c_str(), 0600), 0);
+    std::string error;
+    ASSERT_TRUE(m_pty.Open(error)) << error;
+    const RunResult r = RunCli({"record", "--device", m_pty.SlavePath(), "--out", out.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot keep the recovery journal"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("pipe"), std::string::npos) << r.err;
 }
 
 TEST_F(RecordTest, ALiveJournalIsToldFromALeftoverOne) {

@@ -1,5 +1,7 @@
 // The recovery journal of the window: readings committed before an unclean end
 // are offered at the next start; a clean close leaves nothing to recover.
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -8,8 +10,8 @@
 
 #include "GuiFixture.h"
 #include "support/MemoryFileSystem.h"
-#include "ui/CNoticeLabel.h"
 #include "ui/CMivoraApp.h"
+#include "ui/CNoticeLabel.h"
 
 namespace mivora::ui::test {
 namespace {
@@ -202,6 +204,24 @@ TEST_F(JournalWindowTest, AJournalThatCannotBeWrittenNeverStopsTheRecording) {
     QCoreApplication::sendEvent(m_frame.get(), &tip);
     EXPECT_TRUE(notice->text().contains("No space left on device"));
     EXPECT_EQ(m_frame->StatusPane(0)->text(), "Open a data file for viewing");
+}
+
+TEST_F(JournalWindowTest, APipeInTheJournalsPlaceIsRefusedAndRecordingGoesOn) {
+    const QByteArray fifo = QFile::encodeName(CMainFrame::FirstJournalPath());
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    m_frame->StartJournal();  // returns at once: nothing opens the pipe for good
+    EXPECT_TRUE(m_frame->JournalPath().isEmpty());
+    ASSERT_EQ(m_prompts.notices.size(), 1);
+    EXPECT_TRUE(m_prompts.notices[0].contains("not a regular file"))
+        << m_prompts.notices[0].toStdString();
+    SwitchOn();
+    SendAndWait(100);
+    EXPECT_EQ(Record().m_nTotalCount, 1);
+    EXPECT_TRUE(m_frame->NoticeLabel()->text().contains("No recovery journal"));
+    m_frame->close();
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe is left alone";
 }
 
 TEST_F(JournalWindowTest, TheJournalGoesOnlyAfterTheSavedFilesAreOnTheDisk) {

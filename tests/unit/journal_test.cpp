@@ -182,7 +182,7 @@ TEST(JournalResync, TheQuestionNamesWhatIsAtStake) {
     EXPECT_EQ(RecoveryQuestion(c),
               "Recover 2 readings (12-12-26/13:02:11 to 12-12-26/13:04:40) of an interrupted "
               "recording? No discards them.");
-    EXPECT_EQ(CountOf(0, "byte", "bytes"), "0 bytes");
+    EXPECT_EQ(Counted(0, "byte", "bytes"), "0 bytes");
 }
 
 TEST(JournalFiles, WritesThatFailAreReportedAndNothingHangs) {
