@@ -9,8 +9,10 @@
 # menu with xdotool; meter_feed.py is the meter, on a pseudo-terminal. CPU time is
 # the process's own (utime + stime of /proc/PID/stat, every thread); the X
 # server's is not counted. Each window row starts a fresh window with a settings
-# folder of its own; the large-record rows first fill FILL readings as fast as the
-# window takes them, then measure MEASURE_SECONDS at 24 readings a second.
+# folder of its own; the large-record rows first fill FILL readings of their signal
+# as fast as the window takes them, then measure MEASURE_SECONDS at 24 readings a
+# second. The alternating signal (-95, 195, -95, ...) crosses both alarm limits
+# with every reading: the costliest trace there is.
 #
 # Environment: MEASURE_SECONDS (20), FILL (3500), IDLE_SECONDS (60),
 # CLI_SECONDS (60), DISPLAY_NUM (a free one when unset).
@@ -176,7 +178,7 @@ for signal in alternate smooth; do
   start_feed
   start_window "$signal"
   switch_on
-  feed_cmd fill "$fill" >/dev/null
+  feed_cmd fill "$fill" "$signal" >/dev/null
   wait_readings "$fill"
   sleep 2
   label="window CPU per reading, 24/s, $signal, readings $fill..$((fill + measure_s * 24)) (ms)"

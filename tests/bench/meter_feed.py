@@ -4,7 +4,8 @@
     meter_feed.py            opens a pseudo-terminal, prints its device path, then obeys
                              one command per line on stdin and answers "done N" (frames
                              sent) when it has finished it:
-        fill N               N frames of the smooth signal, as fast as the reader takes them
+        fill N SIGNAL        N frames of SIGNAL (alternate or smooth), as fast as the
+                             reader takes them
         alternate SECONDS    -95 and 195 in turn, 24 frames a second
         smooth SECONDS       a slow sine, 24 frames a second
     meter_feed.py count J    prints the number of intact entries of the journal J
@@ -78,7 +79,8 @@ def serve():
             continue
         if words[0] == "fill":
             n = int(words[1])
-            write_all(master, b"".join(frame(smooth(sent + i)) for i in range(n)))
+            signal = alternate if words[2:] == ["alternate"] else smooth
+            write_all(master, b"".join(frame(signal(sent + i)) for i in range(n)))
             sent += n
         elif words[0] == "alternate":
             sent += paced(master, alternate, float(words[1]), sent)
