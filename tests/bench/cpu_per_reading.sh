@@ -62,6 +62,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 
 # --- the X server --------------------------------------------------------------
 if [ -n "${DISPLAY_NUM:-}" ]; then
+  [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && die "display :$DISPLAY_NUM is in use"
   Xvfb ":$DISPLAY_NUM" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
   display=":$DISPLAY_NUM"
