@@ -42,6 +42,9 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
   local p
+  # Politely, so that Xvfb removes its lock and socket.
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  sleep 0.5
   for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -62,7 +65,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 
 # --- the X server --------------------------------------------------------------
 if [ -n "${DISPLAY_NUM:-}" ]; then
-  [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && die "display :$DISPLAY_NUM is in use"
+  lock=/tmp/.X$DISPLAY_NUM-lock
+  [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock")" 2>/dev/null && die "display :$DISPLAY_NUM is in use"
   Xvfb ":$DISPLAY_NUM" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
   display=":$DISPLAY_NUM"
