@@ -15,7 +15,8 @@
 # with every reading: the costliest trace there is.
 #
 # Environment: MEASURE_SECONDS (20), FILL (3500), IDLE_SECONDS (60),
-# CLI_SECONDS (60), DISPLAY_NUM (a free one when unset).
+# CLI_SECONDS (60), DISPLAY_NUM (a free one when unset), PARTS ("window cli": what
+# to measure).
 # Needs: Xvfb, openbox, xdotool, python3. Timings vary with the machine; nothing
 # here is a test.
 set -euo pipefail
@@ -30,6 +31,7 @@ measure_s=${MEASURE_SECONDS:-20}
 fill=${FILL:-3500}
 idle_s=${IDLE_SECONDS:-60}
 cli_s=${CLI_SECONDS:-60}
+parts=" ${PARTS:-window cli} "
 
 for tool in Xvfb openbox xdotool python3; do
   command -v "$tool" >/dev/null || { echo "cpu_per_reading.sh: $tool is missing" >&2; exit 1; }
@@ -163,53 +165,64 @@ measure_window() {
 rows=()
 row() { rows+=("$(printf '%-62s %10s' "$1" "$2")"); echo "  $1: $2" >&2; }
 
-echo "Window: start, memory, idle minute, then 24 readings/s from an empty record" >&2
-start_feed
-start_window small
-row "window resident memory after start (MiB)" "$(rss_mib "$win_pid")"
-c0=$(cpu_ms "$win_pid")
-sleep "$idle_s"
-c1=$(cpu_ms "$win_pid")
-row "window idle CPU per minute, port closed (ms)" \
-  "$(awk -v a="$c0" -v b="$c1" -v s="$idle_s" 'BEGIN { printf "%.0f", (b - a) * 60 / s }')"
-switch_on
-row "window CPU per reading, 24/s, smooth, readings 0..$((measure_s * 24)) (ms)" \
-  "$(measure_window smooth "$measure_s")"
-stop_window
-stop_feed
-
-for signal in alternate smooth; do
-  echo "Window: $fill readings at full speed, then $measure_s s of the $signal signal" >&2
+window_rows() {
+  local c0 c1 signal label
+  echo "Window: start, memory, idle minute, then 24 readings/s from an empty record" >&2
   start_feed
-  start_window "$signal"
+  start_window small
+  row "window resident memory after start (MiB)" "$(rss_mib "$win_pid")"
+  c0=$(cpu_ms "$win_pid")
+  sleep "$idle_s"
+  c1=$(cpu_ms "$win_pid")
+  row "window idle CPU per minute, port closed (ms)" \
+    "$(awk -v a="$c0" -v b="$c1" -v s="$idle_s" 'BEGIN { printf "%.0f", (b - a) * 60 / s }')"
   switch_on
-  feed_cmd fill "$fill" "$signal" >/dev/null
-  wait_readings "$fill"
-  sleep 2
-  label="window CPU per reading, 24/s, $signal, readings $fill..$((fill + measure_s * 24)) (ms)"
-  row "$label" "$(measure_window "$signal" "$measure_s")"
+  row "window CPU per reading, 24/s, smooth, readings 0..$((measure_s * 24)) (ms)" \
+    "$(measure_window smooth "$measure_s")"
   stop_window
   stop_feed
-done
 
-echo "mivora-cli record: $cli_s s at 24 readings/s" >&2
-start_feed
-"$cli" record --device "$device" --out "$work/cli.Mvrlog" >"$work/cli.out" 2>"$work/cli.err" &
-rec_pid=$!
-pids+=("$rec_pid")
-for _ in $(seq 100); do grep -q "^Recording from" "$work/cli.err" && break; sleep 0.1; done
-grep -q "^Recording from" "$work/cli.err" || die "mivora-cli record did not start: $(cat "$work/cli.err")"
-sleep 1
-c0=$(cpu_ms "$rec_pid")
-sent=$(feed_cmd smooth "$cli_s")
-for _ in $(seq 300); do [ "$(wc -l <"$work/cli.out")" -ge "$sent" ] && break; sleep 0.1; done
-c1=$(cpu_ms "$rec_pid")
-lines=$(wc -l <"$work/cli.out")
-row "mivora-cli record CPU per reading, 24/s (ms)" \
-  "$(ratio "$(awk -v a="$c0" -v b="$c1" 'BEGIN { print b - a }')" "$lines")"
-kill -TERM "$rec_pid" 2>/dev/null || true
-wait "$rec_pid" 2>/dev/null || true
-stop_feed
+  for signal in alternate smooth; do
+    echo "Window: $fill readings at full speed, then $measure_s s of the $signal signal" >&2
+    start_feed
+    start_window "$signal"
+    switch_on
+    feed_cmd fill "$fill" "$signal" >/dev/null
+    wait_readings "$fill"
+    sleep 2
+    label="window CPU per reading, 24/s, $signal, readings $fill..$((fill + measure_s * 24)) (ms)"
+    row "$label" "$(measure_window "$signal" "$measure_s")"
+    stop_window
+    stop_feed
+  done
+}
+
+# Startup is left out: the CPU time counts from the first second of recording.
+cli_row() {
+  local rec_pid c0 c1 sent lines
+  echo "mivora-cli record: $cli_s s at 24 readings/s" >&2
+  start_feed
+  "$cli" record --device "$device" --out "$work/cli.Mvrlog" >"$work/cli.out" 2>"$work/cli.err" &
+  rec_pid=$!
+  pids+=("$rec_pid")
+  for _ in $(seq 100); do grep -q "^Recording from" "$work/cli.err" && break; sleep 0.1; done
+  grep -q "^Recording from" "$work/cli.err" ||
+    die "mivora-cli record did not start: $(cat "$work/cli.err")"
+  sleep 1
+  c0=$(cpu_ms "$rec_pid")
+  sent=$(feed_cmd smooth "$cli_s")
+  for _ in $(seq 300); do [ "$(wc -l <"$work/cli.out")" -ge "$sent" ] && break; sleep 0.1; done
+  c1=$(cpu_ms "$rec_pid")
+  lines=$(wc -l <"$work/cli.out")
+  row "mivora-cli record CPU per reading, 24/s (ms)" \
+    "$(ratio "$(awk -v a="$c0" -v b="$c1" 'BEGIN { print b - a }')" "$lines")"
+  kill -TERM "$rec_pid" 2>/dev/null || true
+  wait "$rec_pid" 2>/dev/null || true
+  stop_feed
+}
+
+[[ $parts == *" window "* ]] && window_rows
+[[ $parts == *" cli "* ]] && cli_row
 
 echo
 printf '%s\n' "${rows[@]}"
