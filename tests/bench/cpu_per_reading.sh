@@ -15,8 +15,8 @@
 # with every reading: the costliest trace there is.
 #
 # Environment: MEASURE_SECONDS (20), FILL (3500), IDLE_SECONDS (60),
-# CLI_SECONDS (60), DISPLAY_NUM (a free one when unset), PARTS ("window cli": what
-# to measure).
+# CLI_SECONDS (60), DISPLAY_NUM (a free one when unset), PARTS (what to measure, in
+# order: "start alternate smooth cli", the default, or some of them).
 # Needs: Xvfb, openbox, xdotool, python3. Timings vary with the machine; nothing
 # here is a test.
 set -euo pipefail
@@ -31,7 +31,7 @@ measure_s=${MEASURE_SECONDS:-20}
 fill=${FILL:-3500}
 idle_s=${IDLE_SECONDS:-60}
 cli_s=${CLI_SECONDS:-60}
-parts=" ${PARTS:-window cli} "
+parts=${PARTS:-start alternate smooth cli}
 
 for tool in Xvfb openbox xdotool python3; do
   command -v "$tool" >/dev/null || { echo "cpu_per_reading.sh: $tool is missing" >&2; exit 1; }
@@ -165,8 +165,9 @@ measure_window() {
 rows=()
 row() { rows+=("$(printf '%-62s %10s' "$1" "$2")"); echo "  $1: $2" >&2; }
 
-window_rows() {
-  local c0 c1 signal label
+# A fresh window: memory after start, an idle minute, then 24 readings/s from empty.
+window_start_rows() {
+  local c0 c1
   echo "Window: start, memory, idle minute, then 24 readings/s from an empty record" >&2
   start_feed
   start_window small
@@ -181,20 +182,22 @@ window_rows() {
     "$(measure_window smooth "$measure_s")"
   stop_window
   stop_feed
+}
 
-  for signal in alternate smooth; do
-    echo "Window: $fill readings at full speed, then $measure_s s of the $signal signal" >&2
-    start_feed
-    start_window "$signal"
-    switch_on
-    feed_cmd fill "$fill" "$signal" >/dev/null
-    wait_readings "$fill"
-    sleep 2
-    label="window CPU per reading, 24/s, $signal, readings $fill..$((fill + measure_s * 24)) (ms)"
-    row "$label" "$(measure_window "$signal" "$measure_s")"
-    stop_window
-    stop_feed
-  done
+# A fresh window filled with `signal` at full speed, then measured at 24 readings/s.
+window_large_row() {
+  local signal=$1 label
+  echo "Window: $fill readings at full speed, then $measure_s s of the $signal signal" >&2
+  start_feed
+  start_window "$signal"
+  switch_on
+  feed_cmd fill "$fill" "$signal" >/dev/null
+  wait_readings "$fill"
+  sleep 2
+  label="window CPU per reading, 24/s, $signal, readings $fill..$((fill + measure_s * 24)) (ms)"
+  row "$label" "$(measure_window "$signal" "$measure_s")"
+  stop_window
+  stop_feed
 }
 
 # Startup is left out: the CPU time counts from the first second of recording.
@@ -221,8 +224,14 @@ cli_row() {
   stop_feed
 }
 
-[[ $parts == *" window "* ]] && window_rows
-[[ $parts == *" cli "* ]] && cli_row
+for part in $parts; do
+  case $part in
+    start) window_start_rows ;;
+    alternate | smooth) window_large_row "$part" ;;
+    cli) cli_row ;;
+    *) die "unknown part $part (start, alternate, smooth, cli)" ;;
+  esac
+done
 
 echo
 printf '%s\n' "${rows[@]}"
