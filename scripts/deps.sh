@@ -5,7 +5,8 @@ pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
       qt6-base-dev qt6-serialport-dev libgl-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth xdotool imagemagick poppler-utils fonts-liberation2 fonts-dejavu-core
-      desktop-file-utils appstream dpkg-dev librsvg2-bin)
+      desktop-file-utils appstream dpkg-dev librsvg2-bin
+      openbox python3)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,6 +3,8 @@
 // tables, label tables, tracking line and rubber band. One object per graph;
 // the big point tables are allocated once, here, and never per drawing.
 #include <array>
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +24,36 @@ struct Point {
     int y = 0;
     bool operator==(const Point& o) const { return x == o.x && y == o.y; }
     bool operator!=(const Point& o) const { return !(*this == o); }
+};
+
+// kZoomLevels rows of kPointsPerLevel points, 0 until written. Allocated once
+// at full size but not filled: a row takes memory only once its level is used.
+class ZoomTable {
+  public:
+    ZoomTable();
+    ~ZoomTable();
+    // Copies the rows that were used; the others stay untouched.
+    ZoomTable(const ZoomTable& other);
+    ZoomTable& operator=(const ZoomTable& other);
+
+    float* Row(int level) {
+        m_used.set(static_cast<std::size_t>(level));
+        return m_pData + Offset(level);
+    }
+    const float* Row(int level) const { return m_pData + Offset(level); }
+    const float* data() const { return m_pData; }
+    static constexpr std::size_t size() { return kSize; }
+
+  private:
+    static constexpr std::size_t kSize =
+        static_cast<std::size_t>(kZoomLevels) * static_cast<std::size_t>(kPointsPerLevel);
+    static std::size_t Offset(int level) {
+        return static_cast<std::size_t>(level) * static_cast<std::size_t>(kPointsPerLevel);
+    }
+    void CopyUsedRows(const ZoomTable& other);
+
+    float* m_pData;
+    std::bitset<kZoomLevels> m_used;  // rows handed out for writing
 };
 
 struct GraphState {
@@ -53,12 +85,12 @@ struct GraphState {
     // Point tables: unzoomed points, and one row per zoom level.
     std::vector<float> g_fPointX;
     std::vector<float> g_fPointY;
-    std::vector<float> g_fReadingX;  // kZoomLevels rows of kPointsPerLevel
-    std::vector<float> g_fReadingY;
-    float* ReadingX(int level) { return g_fReadingX.data() + Row(level); }
-    float* ReadingY(int level) { return g_fReadingY.data() + Row(level); }
-    const float* ReadingX(int level) const { return g_fReadingX.data() + Row(level); }
-    const float* ReadingY(int level) const { return g_fReadingY.data() + Row(level); }
+    ZoomTable g_fReadingX;
+    ZoomTable g_fReadingY;
+    float* ReadingX(int level) { return g_fReadingX.Row(level); }
+    float* ReadingY(int level) { return g_fReadingY.Row(level); }
+    const float* ReadingX(int level) const { return g_fReadingX.Row(level); }
+    const float* ReadingY(int level) const { return g_fReadingY.Row(level); }
 
     // Alarm rows at the current level, plot-relative pixels.
     float g_fAlarmHighY = 0.0f;
@@ -95,11 +127,6 @@ struct GraphState {
 
     // The level whose window is shown: 0 unless a zoom is in effect.
     int CurrentLevel() const { return g_bNotZoomed ? 0 : g_nZoomLevel; }
-
-  private:
-    static std::size_t Row(int level) {
-        return static_cast<std::size_t>(level) * static_cast<std::size_t>(kPointsPerLevel);
-    }
 };
 
 // Value of division k of level 0 while no zoom is in effect, at a scroll position.

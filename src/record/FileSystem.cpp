@@ -129,6 +129,8 @@ class PosixAppendFile final : public IAppendFile {
         error = m_path + ": " + ErrnoText(errno, "sync error");
         return false;
     }
+    // write(2) and fsync(2) on one descriptor may run side by side.
+    bool SyncsConcurrently() const override { return true; }
 
   private:
     int m_fd;

@@ -20,6 +20,9 @@ class IAppendFile {
     virtual bool Write(const std::uint8_t* pBytes, std::size_t nCount, std::string& error) = 0;
     // Forces what was written to the disk.
     virtual bool Sync(std::string& error) = 0;
+    // True when Sync may run on another thread while Write goes on there, neither
+    // waiting for the other.
+    virtual bool SyncsConcurrently() const { return false; }
 };
 
 class IFileSystem {

@@ -204,7 +204,7 @@ void RestoreFromJournal(const JournalContents& contents, MeasurementRecord& reco
 
 bool Journal::Open(const std::string& path, bool durable, std::string& error,
                    const std::vector<JournalEntry>& entries) {
-    Close();
+    Close(false);
     m_path = path;
     m_bDurable = durable;
     std::error_code ec;
@@ -218,15 +218,16 @@ bool Journal::Open(const std::string& path, bool durable, std::string& error,
         const std::vector<std::uint8_t> one = EncodeJournalEntry(e);
         bytes.insert(bytes.end(), one.begin(), one.end());
     }
-    if (!m_file->Write(bytes.data(), bytes.size(), error) || !Sync(error)) {
-        Close();
+    if (!m_file->Write(bytes.data(), bytes.size(), error) || (m_bDurable && !m_file->Sync(error))) {
+        Close(false);
         return false;
     }
+    if (m_bDurable && m_file->SyncsConcurrently()) {
+        IAppendFile* file = m_file.get();
+        m_syncer = std::make_unique<FileSyncer>(
+            [file](std::string& reason) { return file->Sync(reason); }, kSyncInterval);
+    }
     return true;
-}
-
-bool Journal::Sync(std::string& error) {
-    return !m_bDurable || m_file->Sync(error);
 }
 
 bool Journal::Append(const JournalEntry& entry, std::string& error) {
@@ -235,7 +236,12 @@ bool Journal::Append(const JournalEntry& entry, std::string& error) {
         return false;
     }
     const std::vector<std::uint8_t> bytes = EncodeJournalEntry(entry);
-    return m_file->Write(bytes.data(), bytes.size(), error) && Sync(error);
+    if (!m_file->Write(bytes.data(), bytes.size(), error)) return false;
+    if (m_syncer) {
+        m_syncer->Written();
+        return !m_syncer->TakeError(error);
+    }
+    return !m_bDurable || m_file->Sync(error);
 }
 
 bool Journal::AppendReading(const MeasurementRecord& record, int index, std::string& error) {
@@ -257,7 +263,8 @@ bool Journal::Clear(std::string& error) {
 }
 
 bool Journal::Remove(std::string& error) {
-    Close();
+    // The file goes: what is not yet on the disk need not go there.
+    Close(false);
     if (m_path.empty()) return true;
     return m_fs->Remove(m_path, error);
 }
@@ -268,6 +275,13 @@ void Journal::Remove() {
 }
 
 void Journal::Close() {
+    Close(true);
+}
+
+void Journal::Close(bool syncPending) {
+    // The syncer goes first: it uses the file.
+    if (m_syncer) m_syncer->Stop(syncPending);
+    m_syncer.reset();
     m_file.reset();
 }
 

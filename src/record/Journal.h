@@ -1,5 +1,6 @@
 #pragma once
 // Recovery journal of the readings committed since the record was last emptied.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "record/Counted.h"
+#include "record/FileSyncer.h"
 #include "record/FileSystem.h"
 #include "record/MeasurementRecord.h"
 
@@ -54,23 +56,28 @@ constexpr int kMaxWindowJournals = 99;
 std::vector<std::uint8_t> EncodeJournalEntry(const JournalEntry& entry);
 extern const char kJournalSignature[8];
 
-// Every committed reading is written and synced at once, so a crash, a kill or a
-// power cut loses at most the reading being written.
+// Every committed reading is written to the file at once, so a crash or a kill
+// loses at most the reading being written: the system keeps what was written. A
+// durable journal forces it to the disk within a second, on a thread of its own
+// where the file allows it, so a power cut may lose the last second of readings.
 class Journal {
   public:
     explicit Journal(IFileSystem& fs = RealFileSystem()) : m_fs(&fs) {}
+    ~Journal() { Close(); }
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
 
     // Starts the journal at `path` empty (created or emptied), then holds `entries`
-    // (readings already in the record). `durable` also forces each entry to the disk.
+    // (readings already in the record). `durable` forces the new journal to the disk
+    // at once and every entry within kSyncInterval.
     bool Open(const std::string& path, bool durable, std::string& error,
               const std::vector<JournalEntry>& entries = {});
     bool IsOpen() const { return m_file != nullptr; }
     // The files it goes through from its next Open on.
     void SetFileSystem(IFileSystem& fs) { m_fs = &fs; }
     const std::string& Path() const { return m_path; }
-    // Appends one reading and flushes it.
+    // Appends one reading; false when it cannot be written, or when forcing earlier
+    // ones to the disk failed since the last call.
     bool Append(const JournalEntry& entry, std::string& error);
     // Appends entry `index` of the whole record.
     bool AppendReading(const MeasurementRecord& record, int index, std::string& error);
@@ -79,13 +86,19 @@ class Journal {
     // Closes and deletes the journal file (the readings are safe elsewhere).
     bool Remove(std::string& error);
     void Remove();
+    // A durable journal forces what it holds to the disk first.
     void Close();
 
+    static constexpr std::chrono::milliseconds kSyncInterval{1000};
+
   private:
-    bool Sync(std::string& error);
+    void Close(bool syncPending);
 
     IFileSystem* m_fs;
     std::unique_ptr<IAppendFile> m_file;
+    // Forces m_file to the disk off the writer's thread; none when not durable or
+    // when the file cannot be synced beside its writes (then each entry is synced).
+    std::unique_ptr<FileSyncer> m_syncer;
     std::string m_path;
     bool m_bDurable = true;
 };

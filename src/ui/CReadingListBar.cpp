@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <utility>
 
 #include "ui/UiFonts.h"
 
@@ -12,22 +13,79 @@ struct Column {
     const char* title;
     int width;
 };
-const Column kColumns[] = {{"NO.", 44}, {"DATA", 55}, {"UNIT", 43}, {"TIME", 150}};
+const Column kColumnHeads[ReadingListModel::kColumns] = {
+    {"NO.", 44}, {"DATA", 55}, {"UNIT", 43}, {"TIME", 150}};
+const int kLeftAligned = static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
 }  // namespace
 
-CReadingListBar::CReadingListBar(QWidget* parent) : QWidget(parent), m_lstReadings(this) {
+int ReadingListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int ReadingListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant ReadingListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return Text(index.row(), index.column());
+        case Qt::TextAlignmentRole:
+            return kLeftAligned;
+        default:
+            return {};
+    }
+}
+
+QVariant ReadingListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumns)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return QString(kColumnHeads[section].title);
+        case Qt::TextAlignmentRole:
+            return kLeftAligned;
+        default:
+            return {};
+    }
+}
+
+Qt::ItemFlags ReadingListModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+void ReadingListModel::Insert(int row, Row texts) {
+    beginInsertRows(QModelIndex(), row, row);
+    m_rows.insert(m_rows.begin() + row, std::move(texts));
+    endInsertRows();
+}
+
+void ReadingListModel::Clear() {
+    if (m_rows.empty()) return;
+    beginResetModel();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    endResetModel();
+}
+
+QString ReadingListModel::Text(int row, int column) const {
+    if (row < 0 || row >= rowCount() || column < 0 || column >= kColumns) return {};
+    return m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
+
+CReadingListBar::CReadingListBar(QWidget* parent)
+    : QWidget(parent), m_model(this), m_lstReadings(this) {
     setObjectName("ListBar");
     hide();
-    QTableWidget& list = m_lstReadings;
+    QTableView& list = m_lstReadings;
     list.setObjectName("ReadingList");
     list.setFont(ArialFont(12, 0, QFont::Medium));
-    list.setColumnCount(4);
-    for (int i = 0; i < 4; ++i) {
-        auto* header = new QTableWidgetItem(kColumns[i].title);
-        header->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        list.setHorizontalHeaderItem(i, header);
-        list.setColumnWidth(i, kColumns[i].width);
-    }
+    list.setModel(&m_model);
+    for (int i = 0; i < ReadingListModel::kColumns; ++i)
+        list.setColumnWidth(i, kColumnHeads[i].width);
     list.verticalHeader()->hide();
     list.verticalHeader()->setDefaultSectionSize(16);
     list.verticalHeader()->setMinimumSectionSize(10);
@@ -46,17 +104,11 @@ void CReadingListBar::resizeEvent(QResizeEvent* /*event*/) {
 }
 
 void CReadingListBar::AppendRow(const mivora::ListRow& row, bool ensureVisible) {
-    QTableWidget& list = m_lstReadings;
-    const int index = qBound(0, row.index, list.rowCount());
-    list.insertRow(index);
-    const std::string* texts[4] = {&row.no, &row.data, &row.unit, &row.time};
-    for (int c = 0; c < 4; ++c) {
-        auto* item = new QTableWidgetItem(QString::fromStdString(*texts[c]));
-        item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        list.setItem(index, c, item);
-    }
+    const int index = qBound(0, row.index, m_model.rowCount());
+    m_model.Insert(index, {QString::fromStdString(row.no), QString::fromStdString(row.data),
+                           QString::fromStdString(row.unit), QString::fromStdString(row.time)});
     if (ensureVisible) {
-        list.scrollToItem(list.item(index, 0), QAbstractItemView::EnsureVisible);
+        ScrollTo(index);
         // The scroll bars settle after the list's next layout pass; scroll again
         // then so the row is fully visible, not cut by a bar that just appeared.
         m_nLastVisible = index;
@@ -66,21 +118,20 @@ void CReadingListBar::AppendRow(const mivora::ListRow& row, bool ensureVisible) 
                 this,
                 [this] {
                     m_bScrollQueued = false;
-                    QTableWidgetItem* item = m_lstReadings.item(m_nLastVisible, 0);
-                    if (item) m_lstReadings.scrollToItem(item, QAbstractItemView::EnsureVisible);
+                    ScrollTo(m_nLastVisible);
                 },
                 Qt::QueuedConnection);
         }
     }
 }
 
-void CReadingListBar::DeleteAllItems() {
-    m_lstReadings.setRowCount(0);
+void CReadingListBar::ScrollTo(int row) {
+    const QModelIndex index = m_model.index(row, 0);
+    if (index.isValid()) m_lstReadings.scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
-QString CReadingListBar::CellText(int row, int column) const {
-    const QTableWidgetItem* item = m_lstReadings.item(row, column);
-    return item ? item->text() : QString();
+void CReadingListBar::DeleteAllItems() {
+    m_model.Clear();
 }
 
 bool CReadingListBar::eventFilter(QObject* watched, QEvent* event) {

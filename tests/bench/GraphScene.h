@@ -1,6 +1,8 @@
 #pragma once
 // The graph the benchmarks draw: a full screen series in the view's client area
 // inside the 865 x 700 window, grown to hold every reading and zoomed `levels` deep.
+// The smooth signal is a slow sine; the alternating one, -95 and 195 in turn,
+// crosses both alarm limits with every reading.
 #include <cmath>
 #include <memory>
 
@@ -14,6 +16,8 @@ namespace mivora::bench {
 // Between toolbar and status bar.
 constexpr ClientRect kViewClient{0, 0, 865, 610};
 
+enum class Signal { Smooth, Alternating };
+
 struct GraphScene {
     std::unique_ptr<GraphState> graph = std::make_unique<GraphState>();
     std::unique_ptr<MeasurementRecord> record = std::make_unique<MeasurementRecord>();
@@ -22,9 +26,11 @@ struct GraphScene {
     GraphDrawing drawing;
 
     // False when the zoom level could not be reached.
-    bool Prepare(int readings, int levels) {
+    bool Prepare(int readings, int levels, Signal signal = Signal::Smooth) {
         for (int i = 0; i < readings; ++i) {
-            record->m_fScreenValue[i] = static_cast<float>(25.0 + 150.0 * std::sin(i * 0.01));
+            record->m_fScreenValue[i] = signal == Signal::Smooth
+                                            ? static_cast<float>(25.0 + 150.0 * std::sin(i * 0.01))
+                                            : (i % 2 == 0 ? -95.0f : 195.0f);
             record->m_strScreenTime[i] = "12-11-26/10:00:00";
             record->m_strScreenUnit[i] = "C";
         }

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
@@ -588,24 +589,74 @@ TEST_F(FrameTest, ValueScrollBarRules) {
 }
 
 TEST_F(FrameTest, ReadingListColumns) {
-    QTableWidget& list = View().m_barList.List();
+    QTableView& list = View().m_barList.List();
+    const QAbstractItemModel& model = *list.model();
     const QStringList titles = {"NO.", "DATA", "UNIT", "TIME"};
     const int widths[] = {44, 55, 43, 150};
-    ASSERT_EQ(list.columnCount(), 4);
+    ASSERT_EQ(model.columnCount(), 4);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(list.horizontalHeaderItem(i)->text(), titles[i]);
+        EXPECT_EQ(model.headerData(i, Qt::Horizontal).toString(), titles[i]);
         EXPECT_EQ(list.columnWidth(i), widths[i]);
     }
     EXPECT_TRUE(list.showGrid());
     EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(list.rowCount(), 0);
+    EXPECT_EQ(model.rowCount(), 0);
     SwitchOn();
     for (int i = 0; i < 40; ++i) SendAndWait(100 + i);
     // The last row was scrolled fully into view.
     QApplication::processEvents();
-    const QRect last = list.visualItemRect(list.item(39, 0));
+    const QRect last = list.visualRect(model.index(39, 0));
     EXPECT_TRUE(list.viewport()->rect().contains(last))
         << last.y() << "+" << last.height() << " in " << list.viewport()->height();
+}
+
+TEST_F(FrameTest, ReadingListTextsSelectionAndCopy) {
+    QTableView& list = View().m_barList.List();
+    const QAbstractItemModel& model = *list.model();
+    const QVariant left = QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(model.headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), left.toInt())
+            << c;
+    }
+    EXPECT_TRUE(list.verticalHeader()->isHidden());
+    EXPECT_EQ(list.selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(list.editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_FALSE(list.wordWrap());
+    SwitchOn();
+    SendAndWait(1234);
+    SendAndWait(5678, kStatusCelsius | kStatusNegative);
+    ASSERT_EQ(model.rowCount(), 2);
+    for (int c = 0; c < 4; ++c) {
+        const QModelIndex cell = model.index(1, c);
+        EXPECT_EQ(model.data(cell).toString(), View().m_barList.CellText(1, c));
+        EXPECT_EQ(model.data(cell, Qt::TextAlignmentRole).toInt(), left.toInt()) << c;
+        EXPECT_TRUE(model.flags(cell).testFlag(Qt::ItemIsSelectable));
+    }
+    EXPECT_EQ(View().m_barList.CellText(1, 0), "2");
+    EXPECT_EQ(View().m_barList.CellText(1, 1), "-567.8");
+    EXPECT_TRUE(View().m_barList.CellText(2, 0).isEmpty()) << "no such row";
+    EXPECT_TRUE(View().m_barList.CellText(0, 4).isEmpty()) << "no such column";
+
+    // A click selects the whole row; Ctrl+C copies the cell under it.
+    list.setFocus();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      list.visualRect(model.index(0, 1)).center());
+    const QModelIndexList rows = list.selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].row(), 0);
+    EXPECT_EQ(list.selectionModel()->selectedIndexes().size(), 4);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "123.4");
+    // A double click edits nothing.
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {},
+                       list.visualRect(model.index(0, 1)).center());
+    EXPECT_EQ(list.viewport()->findChild<QLineEdit*>(), nullptr) << "an editor opened";
+    EXPECT_EQ(View().m_barList.CellText(0, 1), "123.4");
+
+    View().m_barList.DeleteAllItems();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(View().m_barList.RowCount(), 0);
 }
 
 TEST_F(FrameTest, AboutBoxAndHelp) {
@@ -701,7 +752,7 @@ TEST(Application, StartsWithTheFileLoadedAndTheWindowShown) {
     EXPECT_EQ(app.Document().Record().m_bReloaded, 1);
     // As File > Open shows it: the reading list too.
     ASSERT_EQ(app.MainFrame()->View().m_barList.RowCount(), 1);
-    EXPECT_EQ(app.MainFrame()->View().m_barList.List().item(0, 1)->text(), "123.4");
+    EXPECT_EQ(app.MainFrame()->View().m_barList.CellText(0, 1), "123.4");
     qunsetenv("MIVORA_CONFIG_DIR");
 }
 

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "graph/GraphDrawing.h"
 #include "graph/GraphMouse.h"
@@ -53,6 +59,43 @@ class GraphZoom : public ::testing::Test {
         EXPECT_LT(graph->g_fAxisValue[z][0], graph->g_fAxisValue[z][12]);
     }
 };
+
+#ifdef __linux__
+// How much of [p, p + n) is in memory, counted in whole pages inside the range.
+std::size_t ResidentBytes(const float* p, std::size_t n) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
+    const auto to = (reinterpret_cast<std::uintptr_t>(p + n)) / page * page;
+    if (to <= from) return 0;
+    std::vector<unsigned char> in((to - from) / page);
+    if (mincore(reinterpret_cast<void*>(from), to - from, in.data()) != 0) return to - from;
+    std::size_t bytes = 0;
+    for (unsigned char c : in) bytes += (c & 1) ? page : 0;
+    return bytes;
+}
+
+TEST_F(GraphZoom, AZoomLevelTakesMemoryOnlyOnceItIsUsed) {
+    const std::size_t row = kPointsPerLevel;
+    const std::size_t all = kZoomLevels * row;
+    EXPECT_EQ(ResidentBytes(graph->g_fReadingX.data(), all), 0u);
+    EXPECT_EQ(ResidentBytes(graph->g_fReadingY.data(), all), 0u);
+    Fill(100);
+    ExpectSound(Draw());
+    Drag({kLeft + 100, kTop + 50}, {kLeft + 300, kTop + 150});
+    ExpectSound(Draw());
+    ASSERT_EQ(graph->g_nZoomLevel, 1);
+    for (const float* table : {graph->g_fReadingX.data(), graph->g_fReadingY.data()}) {
+        EXPECT_GT(ResidentBytes(table, 2 * row), 0u);
+        EXPECT_EQ(ResidentBytes(table + 2 * row, all - 2 * row), 0u) << "levels 2..99";
+    }
+    // A copy holds the same points and no more memory than the original.
+    GraphState copy(*graph);
+    EXPECT_EQ(copy.ReadingX(1)[99], graph->ReadingX(1)[99]);
+    EXPECT_EQ(copy.ReadingY(0)[50], graph->ReadingY(0)[50]);
+    EXPECT_EQ(ResidentBytes(copy.g_fReadingX.data() + 2 * row, all - 2 * row), 0u);
+    EXPECT_EQ(copy.ReadingX(7)[3], 0.0f);
+}
+#endif
 
 TEST_F(GraphZoom, BandAddsALevelAndTheNextDrawingShowsIt) {
     Fill(100);

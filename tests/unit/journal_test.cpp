@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
+#include <thread>
 
 #include "support/MemoryFileSystem.h"
 
@@ -198,6 +202,138 @@ TEST(JournalFiles, WritesThatFailAreReportedAndNothingHangs) {
     Journal refused(fs);
     EXPECT_FALSE(refused.Open("/cfg/recording.journal", true, err));
     EXPECT_FALSE(refused.IsOpen());
+}
+
+// Journal files that may be synced from another thread while they are written,
+// as real files may: every sync after the journal opened can be held at a gate
+// or made to fail, and it notes how much of the file it covered.
+class SlowDisk : public test::MemoryFileSystem {
+  public:
+    std::unique_ptr<IAppendFile> OpenAppend(const std::string& path, bool truncate,
+                                            std::string& error) override {
+        std::unique_ptr<IAppendFile> inner = MemoryFileSystem::OpenAppend(path, truncate, error);
+        if (!inner) return nullptr;
+        return std::make_unique<File>(*this, std::move(inner));
+    }
+    // From now on syncs wait at the gate (at most ten seconds each).
+    void CloseGate() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bGated = true;
+    }
+    void OpenGate() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bGated = false;
+        m_changed.notify_all();
+    }
+    void FailSyncs(const std::string& reason) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_failure = reason;
+    }
+    bool WaitForSyncs(int n) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_nSyncs >= n; });
+    }
+    struct Seen {
+        int syncs = 0;
+        std::size_t written = 0, synced = 0;
+        bool heldTooLong = false;
+        bool otherThread = false;
+    };
+    Seen Now() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return {m_nSyncs, m_nWritten, m_nSynced, m_bHeldTooLong, m_bOtherThread};
+    }
+
+  private:
+    class File final : public IAppendFile {
+      public:
+        File(SlowDisk& disk, std::unique_ptr<IAppendFile> inner)
+            : m_disk(disk), m_inner(std::move(inner)) {}
+        bool Write(const std::uint8_t* p, std::size_t n, std::string& error) override {
+            std::lock_guard<std::mutex> lock(m_disk.m_mutex);
+            if (!m_inner->Write(p, n, error)) return false;
+            m_disk.m_nWritten += n;
+            return true;
+        }
+        bool Sync(std::string& error) override {
+            std::unique_lock<std::mutex> lock(m_disk.m_mutex);
+            const std::size_t covered = m_disk.m_nWritten;
+            ++m_disk.m_nSyncs;
+            if (std::this_thread::get_id() != m_disk.m_writer) m_disk.m_bOtherThread = true;
+            m_disk.m_changed.notify_all();
+            if (m_disk.m_bGated) {
+                m_disk.m_changed.wait_for(lock, std::chrono::seconds(10),
+                                          [this] { return !m_disk.m_bGated; });
+                if (m_disk.m_bGated) m_disk.m_bHeldTooLong = true;
+            }
+            if (!m_disk.m_failure.empty()) {
+                error = m_disk.m_failure;
+                return false;
+            }
+            m_disk.m_nSynced = covered;
+            return true;
+        }
+        bool SyncsConcurrently() const override { return true; }
+
+      private:
+        SlowDisk& m_disk;
+        std::unique_ptr<IAppendFile> m_inner;
+    };
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    const std::thread::id m_writer = std::this_thread::get_id();
+    bool m_bGated = false;
+    bool m_bHeldTooLong = false;
+    bool m_bOtherThread = false;
+    std::string m_failure;
+    int m_nSyncs = 0;
+    std::size_t m_nWritten = 0, m_nSynced = 0;
+};
+
+TEST(JournalSync, AppendsAreWrittenAtOnceAndSyncedOnAThreadOfTheirOwn) {
+    SlowDisk disk;
+    Journal j(disk);
+    std::string err;
+    ASSERT_TRUE(j.Open("/cfg/recording.journal", true, err)) << err;
+    EXPECT_EQ(disk.Now().syncs, 1) << "the new journal is on the disk before the first reading";
+    EXPECT_EQ(disk.Now().synced, disk.Now().written);
+    disk.CloseGate();
+    ASSERT_TRUE(j.Append({1.0f, 1, "C", "t"}, err)) << err;
+    ASSERT_TRUE(disk.WaitForSyncs(2)) << "the reading was never synced";
+    // While the disk holds that sync, readings go on being written, each at once.
+    for (int i = 2; i <= 50; ++i) ASSERT_TRUE(j.Append({1.0f * i, i, "C", "t"}, err)) << err;
+    JournalContents c;
+    ASSERT_TRUE(ReadJournal(disk, "/cfg/recording.journal", c, err)) << err;
+    EXPECT_EQ(c.entries.size(), 50u);
+    disk.OpenGate();
+    // Closing syncs what the thread has not synced yet.
+    j.Close();
+    const SlowDisk::Seen seen = disk.Now();
+    EXPECT_FALSE(seen.heldTooLong) << "an append waited for the disk";
+    EXPECT_TRUE(seen.otherThread);
+    EXPECT_EQ(seen.synced, seen.written);
+    EXPECT_LE(seen.syncs, 3);
+}
+
+TEST(JournalSync, AFailedSyncIsReportedByTheNextAppend) {
+    SlowDisk disk;
+    Journal j(disk);
+    std::string err;
+    ASSERT_TRUE(j.Open("/cfg/recording.journal", true, err)) << err;
+    disk.FailSyncs("/cfg/recording.journal: sync error: Input/output error");
+    ASSERT_TRUE(j.Append({1.0f, 1, "C", "t"}, err)) << err;
+    ASSERT_TRUE(disk.WaitForSyncs(2));
+    // The failed sync has ended once a later one starts, or the journal is closed.
+    bool reported = false;
+    for (int i = 2; i < 400 && !reported; ++i) {
+        reported = !j.Append({1.0f, i, "C", "t"}, err);
+        if (!reported) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(reported);
+    EXPECT_NE(err.find("Input/output error"), std::string::npos) << err;
+    j.Remove();
+    EXPECT_EQ(disk.files.count("/cfg/recording.journal"), 0u);
 }
 
 TEST_F(JournalTest, ClearEmptiesAndRemoveDeletes) {
