@@ -111,7 +111,15 @@ CMainFrame::CMainFrame(CMVDoc& doc, QWidget* parent)
     vs.nAlarmLow = settings.nAlarmLow;
     vs.nBgColor = settings.nBgColor;
     vs.nLineColor = settings.nLineColor;
+    m_nBgColor = settings.nBgColor;
+    m_nLineColor = settings.nLineColor;
     m_view = new CMVView(*this, m_doc, vs);
+    // The lists' choices; the indices read from the settings file stay as they
+    // were until one is chosen.
+    connect(&m_view->AlarmBar(), &CAlarmColorBar::BackgroundChosen, this,
+            [this](int index) { m_nBgColor = index; });
+    connect(&m_view->AlarmBar(), &CAlarmColorBar::LineChosen, this,
+            [this](int index) { m_nLineColor = index; });
     setCentralWidget(m_view);
 
     connect(&m_comm, &mivora::SerialLink::BytesReceived, this, [this](const QByteArray& bytes) {
@@ -358,22 +366,22 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
 // --- the core's requests -------------------------------------------------
 
 void CMainFrame::InvalidateArea(mivora::DisplayArea area) {
-    if (m_view) m_view->m_barDisplay.InvalidateArea(area);
+    if (m_view) m_view->DisplayBar().InvalidateArea(area);
 }
 
 void CMainFrame::InvalidateDisplay() {
-    if (m_view) m_view->m_barDisplay.update();
+    if (m_view) m_view->DisplayBar().update();
 }
 
 void CMainFrame::AppendListRow(const mivora::ListRow& row) {
     if (!m_view) return;
-    m_view->m_barList.AppendRow(row);
+    m_view->ListBar().AppendRow(row);
     m_view->UpdateCommandStates();
 }
 
 void CMainFrame::ClearList() {
     if (!m_view) return;
-    m_view->m_barList.DeleteAllItems();
+    m_view->ListBar().DeleteAllItems();
     m_view->UpdateCommandStates();
 }
 
@@ -573,7 +581,7 @@ void CMainFrame::StartJournal() {
             if (left.DamagedInside()) KeepDamagedJournal(path, left);
             mivora::MeasurementRecord& r = m_doc.Record();
             mivora::RestoreFromJournal(left, r, m_state);
-            m_view->m_barList.DeleteAllItems();
+            m_view->ListBar().DeleteAllItems();
             FillList(r.m_fValue, r.m_strUnit, r.m_strTime, r.m_nTotalCount);
             InvalidateDisplay();
             RedrawGraph();
@@ -648,7 +656,7 @@ void CMainFrame::RecordEmptied() {
 }
 
 void CMainFrame::RefillList() {
-    m_view->m_barList.DeleteAllItems();
+    m_view->ListBar().DeleteAllItems();
     const mivora::MeasurementRecord& r = m_doc.Record();
     if (r.m_bReloaded != 1) return;
     FillList(r.m_fScreenValue, r.m_strScreenUnit, r.m_strScreenTime, r.m_nScreenCount);
@@ -656,7 +664,7 @@ void CMainFrame::RefillList() {
 
 void CMainFrame::FillList(const std::vector<float>& values, const std::vector<std::string>& units,
                           const std::vector<std::string>& times, int count) {
-    CReadingListBar& list = m_view->m_barList;
+    CReadingListBar& list = m_view->ListBar();
     list.List().setUpdatesEnabled(false);
     for (int i = 0; i < count; ++i) {
         const auto k = static_cast<std::size_t>(i);
@@ -702,7 +710,7 @@ void CMainFrame::OnStandardOpen() {
 
 void CMainFrame::OnStandardSave() {
     if (!m_view->CanSave()) return;
-    QString path = m_doc.m_strPathName;
+    QString path = m_doc.PathName();
     if (path.isEmpty()) {
         path = m_prompts->SaveFileName(this, QDir(LastFolder()).filePath("Untitled"),
                                        "All Files (*)", QString());
@@ -718,7 +726,7 @@ void CMainFrame::OnStandardSave() {
         return;
     }
     m_doc.Record().m_bUnsaved = false;
-    m_doc.m_strPathName = path;
+    m_doc.SetPathName(path);
     RememberFolder(path);
 }
 
@@ -764,8 +772,8 @@ void CMainFrame::WriteSettingsFile() {
     mivora::AppSettings s;
     s.nComPort = m_state.m_nComPort;
     s.nSampleRate = m_state.m_nSampleIndex;
-    s.nAlarmHigh = m_view->m_nAlarmHigh;
-    s.nAlarmLow = m_view->m_nAlarmLow;
+    s.nAlarmHigh = m_view->AlarmHigh();
+    s.nAlarmLow = m_view->AlarmLow();
     s.nBgColor = m_nBgColor;
     s.nLineColor = m_nLineColor;
     const std::string path = mivora::SettingsFilePath();

@@ -135,10 +135,12 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
 
     // The font the trend graph writes its value labels and reading numbers with:
     // 13 pixels of a monospaced face (GraphTextFont).
-    QFont m_font;
+    const QFont& GraphFont() const { return m_font; }
 
-    int m_nBgColor = 14;
-    int m_nLineColor = 2;
+    // The colour indices written to the settings file: as read until a list's
+    // choice (an index read may be 14 or out of range).
+    int BgColorIndex() const { return m_nBgColor; }
+    int LineColorIndex() const { return m_nLineColor; }
 
     // IAcquisitionSink
     void InvalidateArea(mivora::DisplayArea area) override;
@@ -197,6 +199,9 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     void OnNoData();
 
     CMVDoc& m_doc;
+    QFont m_font;
+    int m_nBgColor = 14;
+    int m_nLineColor = 2;
     mivora::MeterState m_state;
     mivora::SystemClock m_clock;
     mivora::Acquisition m_acq;

@@ -149,9 +149,9 @@ void CMeterDisplayBar::paintEvent(QPaintEvent* event) {
     text(580, 120, "MIN:");
     // 10. Equality counts as inside the limits.
     p.setFont(m_fontValue);
-    p.setPen(static_cast<float>(m_view.m_nAlarmHigh) < s.m_fDisplayMax ? kRed : QColor(Qt::black));
+    p.setPen(static_cast<float>(m_view.AlarmHigh()) < s.m_fDisplayMax ? kRed : QColor(Qt::black));
     text(680, 70, Q(s.m_strMaxText));
-    p.setPen(static_cast<float>(m_view.m_nAlarmLow) > s.m_fDisplayMin ? kRed : QColor(Qt::black));
+    p.setPen(static_cast<float>(m_view.AlarmLow()) > s.m_fDisplayMin ? kRed : QColor(Qt::black));
     text(680, 110, Q(s.m_strMinText));
     // 11.
     p.fillRect(65, 104, 98, 38, face);

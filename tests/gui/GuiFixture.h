@@ -130,7 +130,7 @@ class FrameFixture : public ::testing::Test {
         QTest::qWait(20);
     }
 
-    QImage GrabDisplay() { return View().m_barDisplay.grab().toImage(); }
+    QImage GrabDisplay() { return View().DisplayBar().grab().toImage(); }
 
     QTemporaryDir m_dir;
     mivora::Pty m_pty;

@@ -100,7 +100,7 @@ TEST_F(FilesTest, ExportCsvWritesTheRecordAsSaveWouldAndReadsBack) {
                               .toString("yyyy-MM-ddTHH:mm:ss")
                               .toStdString());
         EXPECT_EQ(QString::fromStdString(row[3]),
-                  View().m_barList.CellText(static_cast<int>(i), 3));
+                  View().ListBar().CellText(static_cast<int>(i), 3));
     }
     // Nothing but the CSV file was written.
     EXPECT_EQ(QDir(m_dir.path()).entryList({"*.txt", "*.Mvrlog"}, QDir::Files).size(), 0);

@@ -64,12 +64,12 @@ TEST_F(FrameTest, WindowLayoutMenusToolbarAndStatusBar) {
     const int W = client.width(), H = client.height();
     EXPECT_EQ(W, 865);
     const QPoint o = client.topLeft();
-    EXPECT_EQ(View().m_barDisplay.geometry(), QRect(o + QPoint(0, 33), QSize(W, 155)));
-    EXPECT_EQ(View().m_barAlarm.geometry(), QRect(o + QPoint(0, H - 65), QSize(W - 295, 45)));
-    EXPECT_EQ(View().m_barScroll.geometry(), QRect(o + QPoint(W - 312, 200), QSize(20, 350)));
-    EXPECT_EQ(View().m_barList.geometry(), QRect(o + QPoint(W - 295, 200), QSize(290, H - 220)));
+    EXPECT_EQ(View().DisplayBar().geometry(), QRect(o + QPoint(0, 33), QSize(W, 155)));
+    EXPECT_EQ(View().AlarmBar().geometry(), QRect(o + QPoint(0, H - 65), QSize(W - 295, 45)));
+    EXPECT_EQ(View().ScrollBar().geometry(), QRect(o + QPoint(W - 312, 200), QSize(20, 350)));
+    EXPECT_EQ(View().ListBar().geometry(), QRect(o + QPoint(W - 295, 200), QSize(290, H - 220)));
     for (QWidget* panel :
-         {static_cast<QWidget*>(&View().m_barDisplay), static_cast<QWidget*>(&View().m_barList)}) {
+         {static_cast<QWidget*>(&View().DisplayBar()), static_cast<QWidget*>(&View().ListBar())}) {
         EXPECT_TRUE(panel->isVisible());
         EXPECT_EQ(panel->parentWidget(), m_frame.get());
     }
@@ -119,7 +119,7 @@ TEST_F(FrameTest, WindowLayoutMenusToolbarAndStatusBar) {
 
 TEST_F(FrameTest, DisplayBeforeTheFirstFrame) {
     const QImage img = GrabDisplay();
-    CMeterDisplayBar& d = View().m_barDisplay;
+    CMeterDisplayBar& d = View().DisplayBar();
     EXPECT_TRUE(ShowsText(img, kRangeRect, Qt::white, d.m_fontStatus, {330, 132}, "-58 to 1922",
                           Qt::black));
     EXPECT_FALSE(ShowsText(img, kRangeRect, Qt::white, d.m_fontStatus, {330, 132}, "-50 to 1050",
@@ -143,16 +143,16 @@ TEST_F(FrameTest, OnOffBringsFramesIntoPanelAndList) {
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(State().m_bOnLine) << m_prompts.errors.join("").toStdString();
-    CMeterDisplayBar& d = View().m_barDisplay;
+    CMeterDisplayBar& d = View().DisplayBar();
     QImage img = GrabDisplay();
     EXPECT_TRUE(ShowsText(img, QRect(116, 10, 100, 23), QColor(177, 178, 172), d.m_fontCaption,
                           {129, 8}, "OnLine", kBlue));
     SendAndWait(1234);
-    ASSERT_EQ(View().m_barList.RowCount(), 1);
-    EXPECT_EQ(View().m_barList.CellText(0, 0), "1");
-    EXPECT_EQ(View().m_barList.CellText(0, 1), "123.4");
-    EXPECT_EQ(View().m_barList.CellText(0, 2), "C");
-    EXPECT_EQ(View().m_barList.CellText(0, 3).size(), 17);
+    ASSERT_EQ(View().ListBar().RowCount(), 1);
+    EXPECT_EQ(View().ListBar().CellText(0, 0), "1");
+    EXPECT_EQ(View().ListBar().CellText(0, 1), "123.4");
+    EXPECT_EQ(View().ListBar().CellText(0, 2), "C");
+    EXPECT_EQ(View().ListBar().CellText(0, 3).size(), 17);
     img = GrabDisplay();
     EXPECT_EQ(img.pixelColor(kLampPixel), kBlue);
     EXPECT_GT(CountColour(img, kReadingRect, kRed), 100);
@@ -162,8 +162,8 @@ TEST_F(FrameTest, OnOffBringsFramesIntoPanelAndList) {
     EXPECT_TRUE(m_frame->m_actPrint->isEnabled());
 
     SendAndWait(1250, 0);  // Fahrenheit now
-    ASSERT_EQ(View().m_barList.RowCount(), 2);
-    EXPECT_EQ(View().m_barList.CellText(1, 2), "F");
+    ASSERT_EQ(View().ListBar().RowCount(), 2);
+    EXPECT_EQ(View().ListBar().CellText(1, 2), "F");
     img = GrabDisplay();
     EXPECT_TRUE(ShowsText(img, kRangeRect, Qt::white, d.m_fontStatus, {330, 132}, "-58 to 1922",
                           Qt::black));
@@ -191,7 +191,7 @@ TEST_F(FrameTest, AnUnchangedFrameRedrawsOnlyTheLamp) {
     SwitchOn();
     SendAndWait(555);
     QTest::qWait(50);
-    PaintSpy spy(View().m_barDisplay);
+    PaintSpy spy(View().DisplayBar());
     SendAndWait(555);
     QTest::qWait(50);
     const QRect lamp = CMeterDisplayBar::AreaRect(DisplayArea::DataInput);
@@ -212,19 +212,19 @@ TEST_F(FrameTest, LampTurnsBackOnlyWhenRedrawnAfterTheTick) {
     SwitchOn();
     SendAndWait(500);
     EXPECT_EQ(GrabDisplay().pixelColor(kLampPixel), kBlue);
-    View().m_barDisplay.OnTimer();
+    View().DisplayBar().OnTimer();
     EXPECT_FALSE(State().m_bDataBlink);
-    EXPECT_FALSE(View().m_barDisplay.ClockText().isEmpty());
-    View().m_barDisplay.update();
+    EXPECT_FALSE(View().DisplayBar().ClockText().isEmpty());
+    View().DisplayBar().update();
     EXPECT_EQ(GrabDisplay().pixelColor(kLampPixel), kRed);
 }
 
 TEST_F(FrameTest, MaxIsRedOnlyAboveTheHighLimit) {
-    CNumEdit& high = View().m_barAlarm.m_editHigh;
+    CNumEdit& high = View().AlarmBar().HighEdit();
     high.selectAll();
     QTest::keyClick(&high, Qt::Key_Backspace);
     QTest::keyClicks(&high, "100");
-    EXPECT_EQ(View().m_nAlarmHigh, 100);
+    EXPECT_EQ(View().AlarmHigh(), 100);
     SwitchOn();
     SendAndWait(1000);  // 100.0: equal is inside
     EXPECT_EQ(CountColour(GrabDisplay(), kMaxRect, kRed), 0);
@@ -237,7 +237,7 @@ TEST_F(FrameTest, MaxIsRedOnlyAboveTheHighLimit) {
 TEST_F(FrameTest, LockStateIsShown) {
     SwitchOn();
     SendAndWait(100, kStatusCelsius | kStatusLocked);
-    CMeterDisplayBar& d = View().m_barDisplay;
+    CMeterDisplayBar& d = View().DisplayBar();
     const QColor face = d.palette().color(QPalette::Button);
     EXPECT_TRUE(
         ShowsText(GrabDisplay(), kLockRect, face, d.m_fontStatus, {173, 132}, "Lock", Qt::black));
@@ -250,14 +250,14 @@ TEST_F(FrameTest, ClearScreenKeepsTheRecordClearAllEmptiesEverything) {
     m_frame->m_actClearScreen->trigger();
     EXPECT_EQ(Record().m_nScreenCount, 0);
     EXPECT_EQ(Record().m_nTotalCount, 3);
-    EXPECT_EQ(View().m_barList.RowCount(), 3);
+    EXPECT_EQ(View().ListBar().RowCount(), 3);
     SendAndWait(400);
-    EXPECT_EQ(View().m_barList.CellText(3, 0), "4");
+    EXPECT_EQ(View().ListBar().CellText(3, 0), "4");
     EXPECT_EQ(Record().m_nScreenCount, 1);
 
     m_frame->m_actClearAll->trigger();
     EXPECT_EQ(Record().m_nTotalCount, 0);
-    EXPECT_EQ(View().m_barList.RowCount(), 0);
+    EXPECT_EQ(View().ListBar().RowCount(), 0);
     const QImage img = GrabDisplay();
     EXPECT_EQ(CountColour(img, kReadingRect, Qt::black),
               kReadingRect.width() * kReadingRect.height());
@@ -283,7 +283,7 @@ TEST_F(FrameTest, SelectComCountsUpAndWithShiftDown) {
     State().m_nComPort = 16;
     m_frame->m_actSelectCom->trigger();
     EXPECT_EQ(State().m_nComPort, 1);
-    CMeterDisplayBar& d = View().m_barDisplay;
+    CMeterDisplayBar& d = View().DisplayBar();
     EXPECT_TRUE(ShowsText(GrabDisplay(), QRect(16, 10, 95, 23), QColor(177, 178, 172),
                           d.m_fontCaption, {80, 8}, "1", kBlue) ||
                 CountColour(GrabDisplay(), QRect(80, 10, 31, 23), kBlue) > 0);
@@ -295,7 +295,7 @@ TEST_F(FrameTest, SelectComWhileOnlineKeepsThePortAndShowsOffLine) {
     EXPECT_FALSE(State().m_bOnLine);
     EXPECT_TRUE(m_frame->Link().IsOpen());
     SendAndWait(321);
-    EXPECT_EQ(View().m_barList.RowCount(), 1);
+    EXPECT_EQ(View().ListBar().RowCount(), 1);
 }
 
 TEST_F(FrameTest, LostDeviceSwitchesTheLinkOffWithAMessage) {
@@ -317,7 +317,7 @@ TEST_F(FrameTest, PortThatCannotBeOpenedIsReportedNamingTheDevice) {
 }
 
 TEST_F(FrameTest, IntervalSamplingCommitsOneRowPerTick) {
-    QComboBox& list = View().m_barDisplay.IntervalList();
+    QComboBox& list = View().DisplayBar().IntervalList();
     list.setCurrentIndex(1);
     emit list.activated(1);
     EXPECT_EQ(State().m_nSampleIndex, 1);
@@ -329,18 +329,18 @@ TEST_F(FrameTest, IntervalSamplingCommitsOneRowPerTick) {
 
     SwitchOn();
     for (int raw : {111, 222, 333}) SendAndWait(raw);
-    EXPECT_EQ(View().m_barList.RowCount(), 0);
+    EXPECT_EQ(View().ListBar().RowCount(), 0);
     EXPECT_TRUE(Record().m_bSamplePending);
     View().OnSampleTimer();
-    ASSERT_EQ(View().m_barList.RowCount(), 1);
-    EXPECT_EQ(View().m_barList.CellText(0, 1), "33.3");
+    ASSERT_EQ(View().ListBar().RowCount(), 1);
+    EXPECT_EQ(View().ListBar().CellText(0, 1), "33.3");
     View().OnSampleTimer();
-    EXPECT_EQ(View().m_barList.RowCount(), 1);
+    EXPECT_EQ(View().ListBar().RowCount(), 1);
     // Auto again: every frame is a row.
     list.setCurrentIndex(0);
     emit list.activated(0);
     SendAndWait(444);
-    EXPECT_EQ(View().m_barList.RowCount(), 2);
+    EXPECT_EQ(View().ListBar().RowCount(), 2);
 }
 
 TEST_F(FrameTest, CapacityStopsTheLinkWithTheMessage) {
@@ -354,7 +354,7 @@ TEST_F(FrameTest, CapacityStopsTheLinkWithTheMessage) {
     ASSERT_FALSE(m_prompts.informs.isEmpty());
     EXPECT_TRUE(
         m_prompts.informs[0].startsWith("You have got the max data number,please restart!"));
-    EXPECT_EQ(View().m_barList.CellText(0, 0), "4000");
+    EXPECT_EQ(View().ListBar().CellText(0, 0), "4000");
 }
 
 TEST_F(FrameTest, FullRecordOnOffCancelledSaveKeepsTheRecordAndTheLinkOff) {
@@ -403,10 +403,10 @@ TEST_F(FrameTest, SaveThenOpenRefillsTheListAndDisablesSave) {
     m_prompts.openPath = path;
     m_frame->OnOpen();
     EXPECT_TRUE(m_prompts.errors.isEmpty()) << m_prompts.errors.join("").toStdString();
-    ASSERT_EQ(View().m_barList.RowCount(), 3);
-    EXPECT_EQ(View().m_barList.CellText(0, 1), "123.4");
-    EXPECT_EQ(View().m_barList.CellText(1, 1), "----");
-    EXPECT_EQ(View().m_barList.CellText(2, 0), "3");
+    ASSERT_EQ(View().ListBar().RowCount(), 3);
+    EXPECT_EQ(View().ListBar().CellText(0, 1), "123.4");
+    EXPECT_EQ(View().ListBar().CellText(1, 1), "----");
+    EXPECT_EQ(View().ListBar().CellText(2, 0), "3");
     EXPECT_EQ(Record().m_bReloaded, 1);
     EXPECT_EQ(Record().m_nScreenCount, 3);
     EXPECT_FALSE(m_frame->m_actSave->isEnabled());
@@ -440,7 +440,7 @@ TEST_F(FrameTest, FailedOpenIsReportedAndChangesNothing) {
     m_frame->OnOpen();
     ASSERT_EQ(m_prompts.errors.size(), 1);
     EXPECT_TRUE(m_prompts.errors[0].contains("bad.Mvrlog"));
-    EXPECT_EQ(View().m_barList.RowCount(), 1);
+    EXPECT_EQ(View().ListBar().RowCount(), 1);
     EXPECT_EQ(Record().m_nScreenCount, 1);
     EXPECT_EQ(Record().m_bReloaded, 0);
 
@@ -461,12 +461,12 @@ TEST_F(FrameTest, FailedSaveIsReported) {
 }
 
 TEST_F(FrameTest, CloseWritesTheSixSettingsAndKeepsThePortMap) {
-    CNumEdit& low = View().m_barAlarm.m_editLow;
+    CNumEdit& low = View().AlarmBar().LowEdit();
     low.selectAll();
     QTest::keyClicks(&low, "-20");
     State().m_nComPort = 7;
-    View().m_barAlarm.m_comboLine.setCurrentIndex(5);
-    emit View().m_barAlarm.m_comboLine.activated(5);
+    View().AlarmBar().LineCombo().setCurrentIndex(5);
+    emit View().AlarmBar().LineCombo().activated(5);
     m_frame->OnOnOff();  // port 7 has no mapping: fails, stays off
     EXPECT_FALSE(State().m_bOnLine);
     EXPECT_TRUE(m_frame->close());
@@ -496,26 +496,26 @@ TEST_F(FrameTest, CloseAsksToSaveAndACancelledSaveKeepsTheWindow) {
 }
 
 TEST_F(FrameTest, EscapeEnterAndLeftArrowDoNothing) {
-    QComboBox& list = View().m_barDisplay.IntervalList();
+    QComboBox& list = View().DisplayBar().IntervalList();
     list.setFocus();
     QTest::keyClick(&list, Qt::Key_Escape);
     QTest::keyClick(&list, Qt::Key_Return);
-    QTest::keyClick(&View().m_barDisplay, Qt::Key_Left);
-    QTest::keyClick(&View().m_barList.List(), Qt::Key_Return);
-    QTest::keyClick(&View().m_barAlarm.m_editHigh, Qt::Key_Escape);
+    QTest::keyClick(&View().DisplayBar(), Qt::Key_Left);
+    QTest::keyClick(&View().ListBar().List(), Qt::Key_Return);
+    QTest::keyClick(&View().AlarmBar().HighEdit(), Qt::Key_Escape);
     EXPECT_TRUE(m_frame->isVisible());
     EXPECT_TRUE(m_prompts.informs.isEmpty());
     EXPECT_TRUE(m_prompts.errors.isEmpty());
-    EXPECT_EQ(View().m_barAlarm.m_editHigh.text(), "150");
+    EXPECT_EQ(View().AlarmBar().HighEdit().text(), "150");
 }
 
 TEST_F(FrameTest, LimitEditsFilterCharactersAndIgnoreEditKeys) {
-    CNumEdit& high = View().m_barAlarm.m_editHigh;
+    CNumEdit& high = View().AlarmBar().HighEdit();
     high.clear();
-    EXPECT_EQ(View().m_nAlarmHigh, 0);  // an empty edit is 0 at once
+    EXPECT_EQ(View().AlarmHigh(), 0);  // an empty edit is 0 at once
     QTest::keyClicks(&high, "a1-2 .3+x4");
     EXPECT_EQ(high.text(), "1-2.34");
-    EXPECT_EQ(View().m_nAlarmHigh, 1);
+    EXPECT_EQ(View().AlarmHigh(), 1);
     QApplication::clipboard()->setText("999");
     QTest::keyClick(&high, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(&high, Qt::Key_Insert, Qt::ShiftModifier);
@@ -530,17 +530,17 @@ TEST_F(FrameTest, LimitEditsFilterCharactersAndIgnoreEditKeys) {
     const Case cases[] = {
         {"12.7", 12}, {"-", 0}, {"-50", -50}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
         {"  42x", 42}};
-    CNumEdit& low = View().m_barAlarm.m_editLow;
+    CNumEdit& low = View().AlarmBar().LowEdit();
     for (const Case& c : cases) {
         low.setText(c.text);
-        EXPECT_EQ(View().m_nAlarmLow, c.value) << c.text;
-        EXPECT_EQ(View().m_barAlarm.m_nLowValue, c.value) << c.text;
-        EXPECT_EQ(View().m_nAlarmHigh, 1) << "the other limit is re-applied";
+        EXPECT_EQ(View().AlarmLow(), c.value) << c.text;
+        EXPECT_EQ(View().AlarmBar().LowValue(), c.value) << c.text;
+        EXPECT_EQ(View().AlarmHigh(), 1) << "the other limit is re-applied";
     }
 }
 
 TEST_F(FrameTest, ColourListsDriveTheGraphBackground) {
-    CColorComboBox& bg = View().m_barAlarm.m_comboBg;
+    CColorComboBox& bg = View().AlarmBar().BgCombo();
     EXPECT_EQ(bg.count(), 14);
     EXPECT_EQ(bg.currentIndex(), -1);
     EXPECT_EQ(bg.GetSelectedColor(), kColorError);
@@ -550,14 +550,14 @@ TEST_F(FrameTest, ColourListsDriveTheGraphBackground) {
     EXPECT_EQ(bg.count(), 14) << "filling twice adds no duplicates";
     EXPECT_EQ(bg.AddColor(0x0000FF, "Red again"), -1);
     emit bg.activated(0);
-    EXPECT_EQ(m_frame->m_nBgColor, 0);
+    EXPECT_EQ(m_frame->BgColorIndex(), 0);
     EXPECT_EQ(View().grab().toImage().pixelColor(100, 250), QColor(255, 0, 0));
     bg.setCurrentIndex(8);
     emit bg.activated(8);
     EXPECT_EQ(View().grab().toImage().pixelColor(100, 250), QColor(0, 0, 128));
-    EXPECT_EQ(View().m_barAlarm.m_comboLine.GetSelectedColor(), 0xFF0000u);  // Blue
+    EXPECT_EQ(View().AlarmBar().LineCombo().GetSelectedColor(), 0xFF0000u);  // Blue
     EXPECT_EQ(View().LineColor(), QColor(0, 0, 255));
-    EXPECT_FALSE(View().m_barAlarm.m_scrollBar.isEnabled());
+    EXPECT_FALSE(View().AlarmBar().TimeScrollBar().isEnabled());
     // The list items are drawn with their swatch.
     QImage item(120, 20, QImage::Format_RGB32);
     {
@@ -568,27 +568,27 @@ TEST_F(FrameTest, ColourListsDriveTheGraphBackground) {
 }
 
 TEST_F(FrameTest, ValueScrollBarRules) {
-    QScrollBar& bar = View().m_barScroll.Bar();
-    EXPECT_EQ(View().m_nValueScrollPos, 72);
+    QScrollBar& bar = View().ScrollBar().Bar();
+    EXPECT_EQ(View().ValueScrollPos(), 72);
     EXPECT_EQ(bar.minimum(), 0);
     EXPECT_EQ(bar.maximum(), 72);
     bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(View().m_nValueScrollPos, 72);
+    EXPECT_EQ(View().ValueScrollPos(), 72);
     bar.triggerAction(QAbstractSlider::SliderSingleStepSub);
-    EXPECT_EQ(View().m_nValueScrollPos, 71);
+    EXPECT_EQ(View().ValueScrollPos(), 71);
     EXPECT_EQ(bar.value(), 71);
     bar.triggerAction(QAbstractSlider::SliderPageStepSub);
-    EXPECT_EQ(View().m_nValueScrollPos, 0);
+    EXPECT_EQ(View().ValueScrollPos(), 0);
     bar.triggerAction(QAbstractSlider::SliderSingleStepSub);
-    EXPECT_EQ(View().m_nValueScrollPos, 0);
+    EXPECT_EQ(View().ValueScrollPos(), 0);
     bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
-    EXPECT_EQ(View().m_nValueScrollPos, 72);
+    EXPECT_EQ(View().ValueScrollPos(), 72);
     EXPECT_EQ(ValueScrollAfter(40, QAbstractSlider::SliderMove, 13), 13);
     EXPECT_EQ(ValueScrollAfter(40, QAbstractSlider::SliderToMinimum, 13), 40);
 }
 
 TEST_F(FrameTest, ReadingListColumns) {
-    QTableWidget& list = View().m_barList.List();
+    QTableWidget& list = View().ListBar().List();
     const QStringList titles = {"NO.", "DATA", "UNIT", "TIME"};
     const int widths[] = {44, 55, 43, 150};
     ASSERT_EQ(list.columnCount(), 4);
@@ -634,7 +634,7 @@ TEST_F(FrameTest, StandardNewClearsNothingStandardSaveWritesTheDataFileOnly) {
     SendAndWait(200);
     m_frame->m_actStdNew->trigger();
     EXPECT_EQ(Record().m_nTotalCount, 2);
-    EXPECT_EQ(View().m_barList.RowCount(), 2);
+    EXPECT_EQ(View().ListBar().RowCount(), 2);
     EXPECT_TRUE(View().SampleTimer().isActive());
     EXPECT_TRUE(m_prompts.questions.isEmpty());
 
@@ -700,8 +700,8 @@ TEST(Application, StartsWithTheFileLoadedAndTheWindowShown) {
     EXPECT_EQ(app.Document().Record().m_nScreenCount, 1);
     EXPECT_EQ(app.Document().Record().m_bReloaded, 1);
     // As File > Open shows it: the reading list too.
-    ASSERT_EQ(app.MainFrame()->View().m_barList.RowCount(), 1);
-    EXPECT_EQ(app.MainFrame()->View().m_barList.List().item(0, 1)->text(), "123.4");
+    ASSERT_EQ(app.MainFrame()->View().ListBar().RowCount(), 1);
+    EXPECT_EQ(app.MainFrame()->View().ListBar().List().item(0, 1)->text(), "123.4");
     qunsetenv("MIVORA_CONFIG_DIR");
 }
 

@@ -216,13 +216,13 @@ TEST_F(GraphViewTest, ZoomDragChangesTheLabelsAndUndoZoomRestoresThem) {
     EXPECT_TRUE(m_frame->m_actUndoZoom->isEnabled());
     // The numbers under the plot start at the first visible reading.
     ASSERT_FALSE(View().LastDrawing().readingNumbers.empty());
-    EXPECT_GT(View().m_nFirstVisible, 0);
+    EXPECT_GT(View().FirstVisible(), 0);
     const int first = std::stoi(View().LastDrawing().readingNumbers.front().text);
-    EXPECT_GE(first, View().m_nFirstVisible + 1);
-    EXPECT_EQ(View().Graph().g_nIndexLabel[0], View().m_nFirstVisible + 1);
-    EXPECT_EQ(View().m_barAlarm.m_scrollBar.value(), View().m_nFirstVisible);
-    EXPECT_EQ(View().m_barAlarm.m_scrollBar.maximum(), 60);
-    EXPECT_FALSE(View().m_barAlarm.m_scrollBar.isEnabled());
+    EXPECT_GE(first, View().FirstVisible() + 1);
+    EXPECT_EQ(View().Graph().g_nIndexLabel[0], View().FirstVisible() + 1);
+    EXPECT_EQ(View().AlarmBar().TimeScrollBar().value(), View().FirstVisible());
+    EXPECT_EQ(View().AlarmBar().TimeScrollBar().maximum(), 60);
+    EXPECT_FALSE(View().AlarmBar().TimeScrollBar().isEnabled());
 
     // Undo through the toolbar's (and the Tools menu's) action.
     ASSERT_TRUE(m_frame->ToolBar()->actions().contains(m_frame->m_actUndoZoom));
@@ -287,14 +287,14 @@ TEST_F(GraphViewTest, FramesDuringADragAreCommittedWithoutRepainting) {
 
 TEST_F(GraphViewTest, ValueScrollBarMovesTheValueWindow) {
     View().RedrawNow();
-    View().m_barScroll.Bar().triggerAction(QAbstractSlider::SliderSingleStepSub);
+    View().ScrollBar().Bar().triggerAction(QAbstractSlider::SliderSingleStepSub);
     View().RedrawNow();
     EXPECT_EQ(ValueLabels().front(), "-75.00");
     EXPECT_EQ(ValueLabels().back(), "225.00");
-    View().m_barScroll.Bar().triggerAction(QAbstractSlider::SliderPageStepSub);
+    View().ScrollBar().Bar().triggerAction(QAbstractSlider::SliderPageStepSub);
     View().RedrawNow();
     EXPECT_EQ(ValueLabels().front(), "1700.00");
-    EXPECT_EQ(View().m_barScroll.Bar().value(), 0);
+    EXPECT_EQ(View().ScrollBar().Bar().value(), 0);
 }
 
 TEST_F(GraphViewTest, WindowGrowsPastTheRightEdge) {
@@ -334,14 +334,14 @@ TEST_F(GraphViewTest, ClearingWhileZoomedDisablesUndoZoom) {
 // Value labels and reading numbers are written in 13 pixels of a monospaced face,
 // so the value labels, placed for 7.5-pixel characters, end in one column.
 TEST_F(GraphViewTest, GraphTextsAreMonospacedAndRightAligned) {
-    const QFontInfo info(m_frame->m_font);
+    const QFontInfo info(m_frame->GraphFont());
     EXPECT_EQ(info.family(), "DejaVu Sans Mono");
     EXPECT_EQ(info.pixelSize(), 13);
     EXPECT_TRUE(info.fixedPitch());
     // Windows with labels of four to seven characters: -100.00 .. 200.00, 1000.00 ...
     for (int pos : {72, 28, 60}) {
         SCOPED_TRACE(pos);
-        View().m_nValueScrollPos = pos;
+        View().SetValueScrollPos(pos);
         View().RedrawNow();
         const PlotRect p = Plot();
         const QImage strip = LabelStrip();
@@ -361,10 +361,10 @@ TEST_F(GraphViewTest, GraphTextsAreMonospacedAndRightAligned) {
 }
 
 TEST_F(GraphViewTest, SwappedLimitsStayExchanged) {
-    View().m_barAlarm.m_editHigh.setText("-80");
+    View().AlarmBar().HighEdit().setText("-80");
     View().RedrawNow();
-    EXPECT_EQ(View().m_nAlarmHigh, -50);
-    EXPECT_EQ(View().m_nAlarmLow, -80);
+    EXPECT_EQ(View().AlarmHigh(), -50);
+    EXPECT_EQ(View().AlarmLow(), -80);
 }
 
 }  // namespace
