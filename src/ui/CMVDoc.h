@@ -8,8 +8,6 @@
 
 namespace mivora::ui {
 
-class CMVView;
-
 class CMVDoc {
   public:
     CMVDoc() = default;
@@ -19,10 +17,6 @@ class CMVDoc {
     mivora::MeasurementRecord& Record() { return m_record; }
     const mivora::MeasurementRecord& Record() const { return m_record; }
 
-    void SetView(CMVView* view) { m_pView = view; }
-    // Asks the view to redraw the graph (the document's update of all views).
-    void UpdateAllViews();
-
     // Where the standard save writes without asking; empty until a first
     // standard save.
     const QString& PathName() const { return m_strPathName; }
@@ -31,7 +25,6 @@ class CMVDoc {
   private:
     QString m_strPathName;
     mivora::MeasurementRecord m_record;
-    CMVView* m_pView = nullptr;
 };
 
 }  // namespace mivora::ui

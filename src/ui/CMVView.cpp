@@ -37,7 +37,6 @@ CMVView::CMVView(CMainFrame& frame, CMVDoc& doc, const ViewSettings& settings)
     connect(&m_barAlarm, &CAlarmColorBar::BackgroundChosen, this, &CMVView::OnUpdate);
     connect(&m_barAlarm, &CAlarmColorBar::LineChosen, this, &CMVView::OnUpdate);
     connect(&m_barScroll, &CGraphScrollBar::PositionChosen, this, &CMVView::SetValueScrollPos);
-    m_doc.SetView(this);
     mivora::MeasurementRecord& r = Record();
     r.m_nScreenCount = 0;
     r.m_nTotalCount = 0;
@@ -50,9 +49,7 @@ CMVView::CMVView(CMainFrame& frame, CMVDoc& doc, const ViewSettings& settings)
     connect(&m_dragTimer, &QTimer::timeout, this, &CMVView::OnDragWatch);
 }
 
-CMVView::~CMVView() {
-    m_doc.SetView(nullptr);
-}
+CMVView::~CMVView() = default;
 
 mivora::MeasurementRecord& CMVView::Record() {
     return m_doc.Record();
@@ -113,11 +110,19 @@ void CMVView::OnUpdate() {
 }
 
 void CMVView::SelectInterval(int index) {
-    m_frame.Acquisition().SelectInterval(index);
+    m_frame.Acquire([index](mivora::Acquisition& acq) { acq.SelectInterval(index); });
+    ArmSampleTimer();
+}
+
+void CMVView::ArmSampleTimer() {
+    mivora::MeterState& s = State();
+    if (!s.m_bRestartSampleTimer) return;
+    if (s.m_nSampleInterval > 0) m_sampleTimer.start(s.m_nSampleInterval);
+    s.m_bRestartSampleTimer = false;
 }
 
 void CMVView::OnSampleTimer() {
-    m_frame.Acquisition().OnSampleTick();
+    m_frame.Acquire([](mivora::Acquisition& acq) { acq.OnSampleTick(); });
 }
 
 bool CMVView::CanSave() const {
@@ -203,12 +208,10 @@ void CMVView::DrawGraph() {
         m_screen = QImage(size(), QImage::Format_RGB32);
         m_screen.fill(ButtonFaceColour());
     }
-    mivora::MeterState& s = State();
     mivora::DrawingInputs in;
     in.alarmHighFromBar = m_barAlarm.HighValue();
     in.alarmLowFromBar = m_barAlarm.LowValue();
-    in.restartSampleTimer = s.m_bRestartSampleTimer;
-    in.sampleIntervalMs = s.m_nSampleInterval;
+    const bool zoomed = CanUndoZoom();
     mivora::ComputeDrawing(*m_graph, ViewClientRect(), Record(), in, m_drawing);
     const mivora::GraphDrawing& d = m_drawing;
 
@@ -221,10 +224,6 @@ void CMVView::DrawGraph() {
     m_barScroll.ShowPosition(d.valueScrollPos);
     m_barAlarm.ShowTimeScroll(d.setAlarmScrollRange, d.alarmScrollMax, d.setAlarmScrollPos,
                               d.alarmScrollPos);
-    if (d.restartSampleTimer) {
-        if (d.sampleIntervalMs > 0) m_sampleTimer.start(d.sampleIntervalMs);
-        s.m_bRestartSampleTimer = false;
-    }
 
     m_painter.Paint(m_screen, d, CurrentColours(), m_frame.GraphFont(), ButtonFaceColour(),
                     FrameOrigin());
@@ -232,7 +231,7 @@ void CMVView::DrawGraph() {
     // The window grew: one more complete drawing.
     if (d.repaintRequested) QTimer::singleShot(0, this, [this] { update(); });
     // A drawing of an empty series ends any zoom: UndoZoom follows at once.
-    UpdateCommandStates();
+    if (zoomed && !CanUndoZoom()) UpdateCommandStates();
 }
 
 void CMVView::RedrawNow() {

@@ -69,6 +69,8 @@ class CMVView : public QWidget {
     void OnUpdate();
     // The interval list's choice (through the core).
     void SelectInterval(int index);
+    // Starts the sample timer anew when the acquisition chose an interval.
+    void ArmSampleTimer();
     // Sample timer tick.
     void OnSampleTimer();
 

@@ -123,8 +123,10 @@ CMainFrame::CMainFrame(CMVDoc& doc, QWidget* parent)
     setCentralWidget(m_view);
 
     connect(&m_comm, &mivora::SerialLink::BytesReceived, this, [this](const QByteArray& bytes) {
-        m_acq.OnReceive(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                        static_cast<std::size_t>(bytes.size()));
+        Acquire([&bytes](mivora::Acquisition& acq) {
+            acq.OnReceive(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                          static_cast<std::size_t>(bytes.size()));
+        });
     });
     connect(&m_comm, &mivora::SerialLink::LinkLost, this, &CMainFrame::OnLinkLost);
     connect(&m_comm, &mivora::SerialLink::OpenStateChanged, this,
@@ -376,13 +378,36 @@ void CMainFrame::InvalidateDisplay() {
 void CMainFrame::AppendListRow(const mivora::ListRow& row) {
     if (!m_view) return;
     m_view->ListBar().AppendRow(row);
-    m_view->UpdateCommandStates();
+    MarkChanged(false);
 }
 
 void CMainFrame::ClearList() {
     if (!m_view) return;
     m_view->ListBar().DeleteAllItems();
-    m_view->UpdateCommandStates();
+    MarkChanged(false);
+}
+
+void CMainFrame::Acquire(const std::function<void(mivora::Acquisition&)>& step) {
+    ++m_nAcquiring;
+    step(m_acq);
+    --m_nAcquiring;
+    if (m_nAcquiring == 0) ShowChanges();
+}
+
+void CMainFrame::MarkChanged(bool graph) {
+    m_bChangePending = true;
+    m_bGraphPending = m_bGraphPending || graph;
+    if (m_nAcquiring == 0) ShowChanges();
+}
+
+void CMainFrame::ShowChanges() {
+    if (!m_bChangePending || !m_view) return;
+    const bool graph = m_bGraphPending;
+    m_bChangePending = m_bGraphPending = false;
+    if (graph)
+        m_view->OnUpdate();
+    else
+        m_view->UpdateCommandStates();
 }
 
 void CMainFrame::ClosePort() {
@@ -395,7 +420,7 @@ void CMainFrame::ShowCapacityMessage(const std::string& text) {
 }
 
 void CMainFrame::RedrawGraph() {
-    m_doc.UpdateAllViews();
+    MarkChanged(true);
 }
 
 void CMainFrame::OnLinkLost(const QString& message) {
@@ -408,14 +433,15 @@ void CMainFrame::OnLinkLost(const QString& message) {
 // --- Tools menu ------------------------------------------------------------
 
 void CMainFrame::OnOnOff() {
-    m_acq.TakeIntervalOnSwitchOn();
+    Acquire([](mivora::Acquisition& acq) { acq.TakeIntervalOnSwitchOn(); });
+    m_view->ArmSampleTimer();
     if (m_doc.Record().IsFull()) {
         if (m_prompts->AskYesNo(this, mivora::kSaveQuestion)) {
             // Without a saved file the full record would be thrown away: keep
             // it, and keep the link off.
             if (OnSave() != SaveOutcome::Saved) return;
         }
-        m_acq.RestartFullRecord();
+        Acquire([](mivora::Acquisition& acq) { acq.RestartFullRecord(); });
     }
     if (!m_state.m_bOnLine) {
         const mivora::SerialOpenResult result = m_comm.Open(ComDevice(m_state.m_nComPort));
@@ -435,15 +461,16 @@ void CMainFrame::OnOnOff() {
 
 void CMainFrame::OnSelectCom() {
     // Shift as it is now: a release seen by a menu or another window counts too.
-    m_acq.SelectCom(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
+    const bool shift = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    Acquire([shift](mivora::Acquisition& acq) { acq.SelectCom(shift); });
 }
 
 void CMainFrame::OnClearScreen() {
-    m_acq.ClearScreen();
+    Acquire([](mivora::Acquisition& acq) { acq.ClearScreen(); });
 }
 
 void CMainFrame::OnClearAll() {
-    m_acq.ClearAll();
+    Acquire([](mivora::Acquisition& acq) { acq.ClearAll(); });
 }
 
 // --- File menu ---------------------------------------------------------------
@@ -497,7 +524,7 @@ void CMainFrame::ShowLoadedFile(const mivora::DataFileContents& contents, bool f
     m_acq.FileLoaded();
     InvalidateDisplay();
     if (fillList) RefillList();
-    m_doc.UpdateAllViews();
+    m_view->OnUpdate();
 }
 
 void CMainFrame::OnOpen() {

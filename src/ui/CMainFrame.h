@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,7 +56,11 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
 
     mivora::MeterState& State() { return m_state; }
     const mivora::MeterState& State() const { return m_state; }
-    mivora::Acquisition& Acquisition() { return m_acq; }
+    const mivora::Acquisition& Acquisition() const { return m_acq; }
+    // Runs one step of the acquisition. What it changed is shown once, at its
+    // end: the panels have updated themselves, the graph is redrawn and the
+    // command states follow.
+    void Acquire(const std::function<void(mivora::Acquisition&)>& step);
     CMVView& View() { return *m_view; }
     CMVDoc& Document() { return m_doc; }
     mivora::SerialLink& Link() { return m_comm; }
@@ -197,6 +202,9 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     void WatchForData();
     void StopWatchingForData();
     void OnNoData();
+    // A change the acquisition reported: shown now, or at the end of its step.
+    void MarkChanged(bool graph);
+    void ShowChanges();
 
     CMVDoc& m_doc;
     QFont m_font;
@@ -224,6 +232,9 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     CNoticeLabel* m_notice = nullptr;
     QTimer* m_noDataTimer = nullptr;
     std::uint64_t m_nFramesSeen = 0;
+    int m_nAcquiring = 0;  // nested Acquire steps under way
+    bool m_bChangePending = false;
+    bool m_bGraphPending = false;
     QString m_lastFolder;
     std::string m_settingsRefused;  // why the settings file was not read; empty when it was
 };

@@ -33,7 +33,7 @@ protected:
         }
         r.m_nScreenCount = static_cast<int>(values.size());
         r.m_nTotalCount = r.m_nScreenCount;
-        m_doc->UpdateAllViews();
+        View().OnUpdate();
         View().RedrawNow();
     }
     std::vector<std::string> ValueLabels() {
