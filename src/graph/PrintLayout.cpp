@@ -104,7 +104,7 @@ void GraphPage(const GraphState& state, const MeasurementRecord& rec, PageBuilde
 
     b.Text("Temperature", -750, 1025, PrintFont::Small);
     for (int k = 0; k < kAxisDivisions; ++k) {
-        b.Text(Format("%.1f", axis[k]), -800, 215 + 66 * k, PrintFont::Small);
+        b.Text(FormatReading(axis[k]), -800, 215 + 66 * k, PrintFont::Small);
     }
 
     int g = 1;

@@ -53,9 +53,7 @@ std::string CsvField(const std::string& text) {
 
 std::string CsvValue(float value) {
     if (value == kNoValueMarker) return std::string();
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(value));
-    return buf;
+    return FormatReading(value);
 }
 
 std::string IsoLocalTime(TimeStamp t) {

@@ -41,8 +41,8 @@ CMVView::CMVView(CMainFrame& frame, CMVDoc& doc, const ViewSettings& settings)
     r.m_nScreenCount = 0;
     r.m_nTotalCount = 0;
     r.m_nMaxCount = mivora::kMaxCount;
-    r.m_fMax = -100.0f;
-    r.m_fMin = 2000.0f;
+    r.m_fMax = mivora::kMaxStart;
+    r.m_fMin = mivora::kMinStart;
     r.m_fScreenValue[0] = -500.0f;
     connect(&m_sampleTimer, &QTimer::timeout, this, &CMVView::OnSampleTimer);
     m_dragTimer.setInterval(10);
