@@ -186,14 +186,7 @@ std::vector<PrintText> PrintPage::Texts() const {
 }
 
 int PrintedTableCount(const MeasurementRecord& rec) {
-    if (rec.m_bReloaded) {
-        const std::size_t size = std::min(
-            {rec.m_fScreenValue.size(), rec.m_strScreenUnit.size(), rec.m_strScreenTime.size()});
-        return Bounded(rec.m_nScreenCount, size);
-    }
-    const std::size_t size =
-        std::min({rec.m_fValue.size(), rec.m_strUnit.size(), rec.m_strTime.size()});
-    return Bounded(rec.m_nTotalCount, size);
+    return rec.m_bReloaded ? rec.ScreenInSeries() : rec.TotalInSeries();
 }
 
 int PrintPageCount(const MeasurementRecord& rec) {

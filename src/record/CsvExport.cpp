@@ -81,10 +81,7 @@ std::string IsoTimeFromTimeText(const std::string& text) {
 }
 
 std::string FormatRecordCsv(const MeasurementRecord& record, const char* lineEnd) {
-    const int count =
-        std::clamp(record.m_nTotalCount, 0,
-                   static_cast<int>(std::min({record.m_fValue.size(), record.m_strUnit.size(),
-                                              record.m_strTime.size(), record.m_tTime.size()})));
+    const int count = record.TotalInSeries();
     std::string out = kCsvHeader;
     out += lineEnd;
     for (int i = 0; i < count; ++i) {

@@ -184,10 +184,7 @@ void AppendArchiveString(std::vector<std::uint8_t>& out, const std::string& text
 }
 
 std::vector<std::uint8_t> EncodeDataFile(const MeasurementRecord& record, const MeterState& state) {
-    const int count = std::clamp(
-        record.m_nTotalCount, 0,
-        static_cast<int>(
-            std::min({record.m_fValue.size(), record.m_strUnit.size(), record.m_strTime.size()})));
+    const int count = record.TotalInSeries();
     const auto n = static_cast<std::size_t>(count);
     std::vector<std::uint8_t> out;
     out.reserve(4 + n * (4 + 2 + 18) + 32);
