@@ -31,8 +31,7 @@ struct PlotRect {
 
 PlotRect ComputePlotRect(const ClientRect& client);
 
-// Normalised rectangle, left <= right and top <= bottom (right/bottom exclusive
-// as in the platform's rectangles).
+// Normalised rectangle, left <= right and top <= bottom (right/bottom exclusive).
 struct IntRect {
     int left = 0;
     int top = 0;
@@ -48,7 +47,7 @@ struct IntRect {
 enum class TraceColour { Red, Line };
 
 // One straight piece of the trace, plot-relative, endpoints already truncated.
-// As with the platform's lines, the end pixel itself is not set.
+// The end pixel itself is not set.
 struct TracePiece {
     int x1 = 0;
     int y1 = 0;
@@ -125,7 +124,7 @@ struct GraphDrawing {
     std::string statusTime;
     std::string statusTemp;
 
-    // Value scroll bar (panel 161), set on every drawing.
+    // The value scroll bar right of the graph, set on every drawing.
     int valueScrollMin = 0;
     int valueScrollMax = kValueScrollMax;
     int valueScrollPos = kValueScrollMax;

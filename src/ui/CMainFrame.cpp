@@ -190,7 +190,7 @@ void CMainFrame::CreateActions() {
         addAction(a);
     }
 
-    // The platform's standard commands, reached by keys only.
+    // New, Open and Save of the standard file commands, reached by keys only.
     m_actStdNew = make("New", "", "New", "");
     m_actStdNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     m_actStdOpen = make("Open", "", "Open", "");

@@ -120,12 +120,12 @@ TEST_F(FrameTest, WindowLayoutMenusToolbarAndStatusBar) {
 TEST_F(FrameTest, DisplayBeforeTheFirstFrame) {
     const QImage img = GrabDisplay();
     CMeterDisplayBar& d = View().DisplayBar();
-    EXPECT_TRUE(ShowsText(img, kRangeRect, Qt::white, d.m_fontStatus, {330, 132}, "-58 to 1922",
+    EXPECT_TRUE(ShowsText(img, kRangeRect, Qt::white, d.StatusFont(), {330, 132}, "-58 to 1922",
                           Qt::black));
-    EXPECT_FALSE(ShowsText(img, kRangeRect, Qt::white, d.m_fontStatus, {330, 132}, "-50 to 1050",
+    EXPECT_FALSE(ShowsText(img, kRangeRect, Qt::white, d.StatusFont(), {330, 132}, "-50 to 1050",
                            Qt::black));
     const QColor face = d.palette().color(QPalette::Button);
-    EXPECT_TRUE(ShowsText(img, kLockRect, face, d.m_fontStatus, {173, 132}, "UnLock", Qt::black));
+    EXPECT_TRUE(ShowsText(img, kLockRect, face, d.StatusFont(), {173, 132}, "UnLock", Qt::black));
     EXPECT_EQ(img.pixelColor(kLampPixel), kRed);
     // Reading, MAX and MIN are empty: plain black and white.
     EXPECT_EQ(CountColour(img, kReadingRect, Qt::black),
@@ -145,7 +145,7 @@ TEST_F(FrameTest, OnOffBringsFramesIntoPanelAndList) {
     ASSERT_TRUE(State().m_bOnLine) << m_prompts.errors.join("").toStdString();
     CMeterDisplayBar& d = View().DisplayBar();
     QImage img = GrabDisplay();
-    EXPECT_TRUE(ShowsText(img, QRect(116, 10, 100, 23), QColor(177, 178, 172), d.m_fontCaption,
+    EXPECT_TRUE(ShowsText(img, QRect(116, 10, 100, 23), QColor(177, 178, 172), d.CaptionFont(),
                           {129, 8}, "OnLine", kBlue));
     SendAndWait(1234);
     ASSERT_EQ(View().ListBar().RowCount(), 1);
@@ -156,7 +156,7 @@ TEST_F(FrameTest, OnOffBringsFramesIntoPanelAndList) {
     img = GrabDisplay();
     EXPECT_EQ(img.pixelColor(kLampPixel), kBlue);
     EXPECT_GT(CountColour(img, kReadingRect, kRed), 100);
-    EXPECT_TRUE(ShowsText(img, kRangeRect, Qt::white, d.m_fontStatus, {330, 132}, "-50 to 1050",
+    EXPECT_TRUE(ShowsText(img, kRangeRect, Qt::white, d.StatusFont(), {330, 132}, "-50 to 1050",
                           Qt::black));
     EXPECT_TRUE(m_frame->m_actSave->isEnabled());
     EXPECT_TRUE(m_frame->m_actPrint->isEnabled());
@@ -165,14 +165,14 @@ TEST_F(FrameTest, OnOffBringsFramesIntoPanelAndList) {
     ASSERT_EQ(View().ListBar().RowCount(), 2);
     EXPECT_EQ(View().ListBar().CellText(1, 2), "F");
     img = GrabDisplay();
-    EXPECT_TRUE(ShowsText(img, kRangeRect, Qt::white, d.m_fontStatus, {330, 132}, "-58 to 1922",
+    EXPECT_TRUE(ShowsText(img, kRangeRect, Qt::white, d.StatusFont(), {330, 132}, "-58 to 1922",
                           Qt::black));
 
     m_frame->OnOnOff();
     EXPECT_FALSE(State().m_bOnLine);
     EXPECT_FALSE(m_frame->Link().IsOpen());
     img = GrabDisplay();
-    EXPECT_TRUE(ShowsText(img, QRect(116, 10, 100, 23), QColor(177, 178, 172), d.m_fontCaption,
+    EXPECT_TRUE(ShowsText(img, QRect(116, 10, 100, 23), QColor(177, 178, 172), d.CaptionFont(),
                           {129, 8}, "OffLine", kBlue));
 }
 
@@ -240,7 +240,7 @@ TEST_F(FrameTest, LockStateIsShown) {
     CMeterDisplayBar& d = View().DisplayBar();
     const QColor face = d.palette().color(QPalette::Button);
     EXPECT_TRUE(
-        ShowsText(GrabDisplay(), kLockRect, face, d.m_fontStatus, {173, 132}, "Lock", Qt::black));
+        ShowsText(GrabDisplay(), kLockRect, face, d.StatusFont(), {173, 132}, "Lock", Qt::black));
 }
 
 TEST_F(FrameTest, ClearScreenKeepsTheRecordClearAllEmptiesEverything) {
@@ -285,7 +285,7 @@ TEST_F(FrameTest, SelectComCountsUpAndWithShiftDown) {
     EXPECT_EQ(State().m_nComPort, 1);
     CMeterDisplayBar& d = View().DisplayBar();
     EXPECT_TRUE(ShowsText(GrabDisplay(), QRect(16, 10, 95, 23), QColor(177, 178, 172),
-                          d.m_fontCaption, {80, 8}, "1", kBlue) ||
+                          d.CaptionFont(), {80, 8}, "1", kBlue) ||
                 CountColour(GrabDisplay(), QRect(80, 10, 31, 23), kBlue) > 0);
 }
 

@@ -116,7 +116,7 @@ TEST_F(ScreenTest, HeavyTextsStayInsideTheirAreas) {
     for (const Case& c : cases) {
         const QRect area = CMeterDisplayBar::AreaRect(c.area);
         for (const QString& t : c.texts) {
-            const QRect ink = InkOf(d.m_fontValue, c.at.x(), c.at.y(), t);
+            const QRect ink = InkOf(d.ValueFont(), c.at.x(), c.at.y(), t);
             ASSERT_FALSE(ink.isNull());
             EXPECT_TRUE(area.contains(ink))
                 << t.toStdString() << ": ink " << ink.top() << ".." << ink.bottom() << " in "
@@ -124,9 +124,9 @@ TEST_F(ScreenTest, HeavyTextsStayInsideTheirAreas) {
         }
     }
     // The pixel sizes stay those of the panel's fonts.
-    EXPECT_EQ(d.m_fontValue.pixelSize(), 30);
-    EXPECT_EQ(d.m_fontCaption.pixelSize(), 19);
-    EXPECT_EQ(d.m_fontStatus.pixelSize(), 16);
+    EXPECT_EQ(d.ValueFont().pixelSize(), 30);
+    EXPECT_EQ(d.CaptionFont().pixelSize(), 19);
+    EXPECT_EQ(d.StatusFont().pixelSize(), 16);
 }
 
 // Mode, emissivity, MAX and MIN redrawn by area only leave nothing stale behind.
