@@ -232,6 +232,7 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     CNoticeLabel* m_notice = nullptr;
     QTimer* m_noDataTimer = nullptr;
     std::uint64_t m_nFramesSeen = 0;
+    static constexpr int kNoDataSeconds = 5;
     int m_nAcquiring = 0;  // nested Acquire steps under way
     bool m_bChangePending = false;
     bool m_bGraphPending = false;
