@@ -247,15 +247,11 @@ void GraphDrawing::Clear() {
     std::vector<ReadingNumber> rn = std::move(readingNumbers);
     std::vector<TracePiece> tr = std::move(trace);
     std::array<ValueLabel, kAxisDivisions> labels = std::move(valueLabels);
-    std::string st = std::move(statusTime);
-    std::string sp = std::move(statusTemp);
     *this = GraphDrawing();
     vx.clear();
     hy.clear();
     rn.clear();
     tr.clear();
-    st.clear();
-    sp.clear();
     for (ValueLabel& l : labels) {
         l.text.clear();
         l.widthClass = l.tickY = l.textX = l.textY = 0;
@@ -265,8 +261,6 @@ void GraphDrawing::Clear() {
     readingNumbers = std::move(rn);
     trace = std::move(tr);
     valueLabels = std::move(labels);
-    statusTime = std::move(st);
-    statusTemp = std::move(sp);
 }
 
 namespace {
@@ -276,6 +270,7 @@ struct DrawingPass {
     GraphState& st;
     MeasurementRecord& rec;
     GraphDrawing& out;
+    WidgetOrders& orders;
     PlotRect p;
     int W;
     int H;
@@ -295,13 +290,13 @@ void BeginDrawing(DrawingPass& c, const DrawingInputs& in) {
     if (st.m_bAlarmHighFromBar) st.m_nAlarmHigh = in.alarmHighFromBar;
     if (st.m_bAlarmLowFromBar) st.m_nAlarmLow = in.alarmLowFromBar;
     if (c.n == 0) {
-        c.out.setStatusTexts = true;
-        c.out.statusTime = "time:";
-        c.out.statusTemp = "temp:";
+        c.orders.setStatusTexts = true;
+        c.orders.statusTime = "time:";
+        c.orders.statusTemp = "temp:";
     }
     c.out.fillBackground = c.usable;
     c.out.labelStrip = {0, c.p.top - 7, c.p.left, c.p.top - 7 + c.H + 17};
-    c.out.valueScrollPos = st.m_nValueScrollPos;
+    c.orders.valueScrollPos = st.m_nValueScrollPos;
     if (c.n == 0 && !c.reloaded) {
         st.g_fBaseReadingStep = st.g_fReadingStep;
         st.g_nReadingsPerScreen = 100;
@@ -435,8 +430,8 @@ void ZoomedTicks(DrawingPass& c, float x0, float d) {
     GraphState& st = c.st;
     if (!st.g_bFirstVisibleSet) {
         st.m_nFirstVisible = TruncInt(-x0 / d, -kIndexLimit, kIndexLimit);
-        c.out.setAlarmScrollPos = true;
-        c.out.alarmScrollPos = st.m_nFirstVisible;
+        c.orders.setAlarmScrollPos = true;
+        c.orders.alarmScrollPos = st.m_nFirstVisible;
         st.g_bFirstVisibleSet = 1;
     }
     const int m = TruncInt(c.W / d, 0, kIndexLimit);
@@ -461,8 +456,8 @@ void ZoomedTicks(DrawingPass& c, float x0, float d) {
 
 void ZoomedGraph(DrawingPass& c) {
     GraphState& st = c.st;
-    c.out.setAlarmScrollRange = true;
-    c.out.alarmScrollMax = c.n;
+    c.orders.setAlarmScrollRange = true;
+    c.orders.alarmScrollMax = c.n;
     RebuildZoomLevels(st, c.p, c.n);
     const int z = st.g_nZoomLevel;
     const float x0 = st.ReadingX(z)[0];
@@ -526,12 +521,13 @@ void AlarmRowStep(DrawingPass& c) {
 }  // namespace
 
 void ComputeDrawing(GraphState& st, const ClientRect& client, MeasurementRecord& rec,
-                    const DrawingInputs& in, GraphDrawing& out) {
+                    const DrawingInputs& in, GraphDrawing& out, WidgetOrders& orders) {
     out.Clear();
+    orders = WidgetOrders();
     const PlotRect p = ComputePlotRect(client);
     out.plot = p;
     out.canDraw = p.Usable();
-    DrawingPass c{st, rec, out, p, p.W, p.H, p.Usable(), ScreenCount(rec), rec.m_bReloaded != 0,
+    DrawingPass c{st, rec, out, orders, p, p.W, p.H, p.Usable(), ScreenCount(rec), rec.m_bReloaded != 0,
                   rec.m_fScreenValue.data(), {}, 0};
     BeginDrawing(c, in);
     TrackLineStep(c);
@@ -546,11 +542,13 @@ void ComputeDrawing(GraphState& st, const ClientRect& client, MeasurementRecord&
             ZoomedGraph(c);
     }
     LabelStep(c);
-    if (in.restartSampleTimer) {
-        out.restartSampleTimer = true;
-        out.sampleIntervalMs = in.sampleIntervalMs;
-    }
     AlarmRowStep(c);
+}
+
+void ComputeDrawing(GraphState& state, const ClientRect& client, MeasurementRecord& record,
+                    const DrawingInputs& inputs, GraphDrawing& out) {
+    WidgetOrders orders;
+    ComputeDrawing(state, client, record, inputs, out, orders);
 }
 
 GraphDrawing ComputeDrawing(GraphState& state, const ClientRect& client, MeasurementRecord& record,

@@ -76,8 +76,6 @@ struct ReadingNumber {
 struct DrawingInputs {
     int alarmHighFromBar = 150;  // the alarm bar's limits, used while the FromBar flags are set
     int alarmLowFromBar = -50;
-    bool restartSampleTimer = false;  // MeterState::m_bRestartSampleTimer
-    int sampleIntervalMs = 2000;      // MeterState::m_nSampleInterval
 };
 
 struct GraphDrawing {
@@ -119,6 +117,15 @@ struct GraphDrawing {
     bool newDataCleared = false;  // m_bNewData was cleared
     bool trackFreshSet = false;   // g_bTrackFresh was set to 1
 
+    // The window grew: one more complete drawing is wanted.
+    bool repaintRequested = false;
+
+    // Empty every list, keeping its capacity, and reset the flags.
+    void Clear();
+};
+
+// What one drawing asks of the widgets around the graph.
+struct WidgetOrders {
     // Status bar panes 1 and 2, set only on an empty series.
     bool setStatusTexts = false;
     std::string statusTime;
@@ -134,21 +141,14 @@ struct GraphDrawing {
     int alarmScrollMax = 0;  // range 0..alarmScrollMax
     bool setAlarmScrollPos = false;
     int alarmScrollPos = 0;
-
-    // Re-arm the sample timer with this period; the caller clears
-    // MeterState::m_bRestartSampleTimer.
-    bool restartSampleTimer = false;
-    int sampleIntervalMs = 0;
-
-    // The window grew: one more complete drawing is wanted.
-    bool repaintRequested = false;
-
-    // Empty every list, keeping its capacity, and reset the flags.
-    void Clear();
 };
 
-// One drawing: changes the state (and m_bNewData) in the drawing's order and
-// describes what to paint. Reusing `out` across drawings avoids allocation.
+// One drawing: changes the state (and m_bNewData) in the drawing's order,
+// describes what to paint and what the widgets around it show. Reusing `out`
+// across drawings avoids allocation.
+void ComputeDrawing(GraphState& state, const ClientRect& client, MeasurementRecord& record,
+                    const DrawingInputs& inputs, GraphDrawing& out, WidgetOrders& orders);
+// The same for a caller that only paints.
 void ComputeDrawing(GraphState& state, const ClientRect& client, MeasurementRecord& record,
                     const DrawingInputs& inputs, GraphDrawing& out);
 GraphDrawing ComputeDrawing(GraphState& state, const ClientRect& client, MeasurementRecord& record,

@@ -32,12 +32,6 @@ class PageBuilder {
     PrintPage& page_;
 };
 
-std::string Format(const char* fmt, double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, fmt, v);
-    return buf;
-}
-
 std::string FormatInt(int v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%d", v);

@@ -212,18 +212,19 @@ void CMVView::DrawGraph() {
     in.alarmHighFromBar = m_barAlarm.HighValue();
     in.alarmLowFromBar = m_barAlarm.LowValue();
     const bool zoomed = CanUndoZoom();
-    mivora::ComputeDrawing(*m_graph, ViewClientRect(), Record(), in, m_drawing);
+    mivora::WidgetOrders orders;
+    mivora::ComputeDrawing(*m_graph, ViewClientRect(), Record(), in, m_drawing, orders);
     const mivora::GraphDrawing& d = m_drawing;
 
-    if (d.setStatusTexts) {
+    if (orders.setStatusTexts) {
         if (QLabel* pane = m_frame.StatusPane(1))
-            pane->setText(QString::fromStdString(d.statusTime));
+            pane->setText(QString::fromStdString(orders.statusTime));
         if (QLabel* pane = m_frame.StatusPane(2))
-            pane->setText(QString::fromStdString(d.statusTemp));
+            pane->setText(QString::fromStdString(orders.statusTemp));
     }
-    m_barScroll.ShowPosition(d.valueScrollPos);
-    m_barAlarm.ShowTimeScroll(d.setAlarmScrollRange, d.alarmScrollMax, d.setAlarmScrollPos,
-                              d.alarmScrollPos);
+    m_barScroll.ShowPosition(orders.valueScrollPos);
+    m_barAlarm.ShowTimeScroll(orders.setAlarmScrollRange, orders.alarmScrollMax,
+                              orders.setAlarmScrollPos, orders.alarmScrollPos);
 
     m_painter.Paint(m_screen, d, CurrentColours(), m_frame.GraphFont(), ButtonFaceColour(),
                     FrameOrigin());

@@ -316,6 +316,16 @@ TEST_F(FrameTest, PortThatCannotBeOpenedIsReportedNamingTheDevice) {
     EXPECT_TRUE(m_prompts.errors[0].contains("/dev/ttyS4")) << m_prompts.errors[0].toStdString();
 }
 
+// The timer follows the choice itself, not a later drawing of the graph.
+TEST_F(FrameTest, ChoosingAnIntervalArmsTheSampleTimerAtOnce) {
+    QComboBox& list = View().DisplayBar().IntervalList();
+    list.setCurrentIndex(4);
+    emit list.activated(4);
+    EXPECT_EQ(View().SampleTimer().interval(), 30000);
+    EXPECT_TRUE(View().SampleTimer().isActive());
+    EXPECT_FALSE(State().m_bRestartSampleTimer);
+}
+
 TEST_F(FrameTest, IntervalSamplingCommitsOneRowPerTick) {
     QComboBox& list = View().DisplayBar().IntervalList();
     list.setCurrentIndex(1);
