@@ -70,6 +70,8 @@ CMainFrame::CMainFrame(CMVDoc& doc, QWidget* parent)
     m_state.m_bOnLine = false;
     m_state.m_bSampleIndexUnset = true;
     m_state.m_bDataBlink = false;
+    // The interval list shows the settings file's choice until the user picks one.
+    m_state.m_nIntervalIndex = settings.nSampleRate;
 
     ViewSettings vs;
     vs.nSampleRate = settings.nSampleRate;

@@ -121,22 +121,23 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     QString RememberedFolder() const;
     void RememberFolder(const QString& filePath);
 
-    QAction* m_actSave = nullptr;
-    QAction* m_actOpen = nullptr;
-    QAction* m_actPrint = nullptr;
-    QAction* m_actExit = nullptr;
-    QAction* m_actSelectCom = nullptr;
-    QAction* m_actOnOff = nullptr;
-    QAction* m_actUndoZoom = nullptr;
-    QAction* m_actClearScreen = nullptr;
-    QAction* m_actClearAll = nullptr;
-    QAction* m_actAbout = nullptr;
-    QAction* m_actContents = nullptr;
-    QAction* m_actStdNew = nullptr;
-    QAction* m_actStdOpen = nullptr;
-    QAction* m_actStdSave = nullptr;
-    QAction* m_actPort = nullptr;
-    QAction* m_actExportCsv = nullptr;
+    // The commands, for the toolbar, the menus and the tests.
+    QAction* SaveAction() const { return m_actSave; }
+    QAction* OpenAction() const { return m_actOpen; }
+    QAction* PrintAction() const { return m_actPrint; }
+    QAction* ExitAction() const { return m_actExit; }
+    QAction* SelectComAction() const { return m_actSelectCom; }
+    QAction* OnOffAction() const { return m_actOnOff; }
+    QAction* UndoZoomAction() const { return m_actUndoZoom; }
+    QAction* ClearScreenAction() const { return m_actClearScreen; }
+    QAction* ClearAllAction() const { return m_actClearAll; }
+    QAction* AboutAction() const { return m_actAbout; }
+    QAction* ContentsAction() const { return m_actContents; }
+    QAction* StdNewAction() const { return m_actStdNew; }
+    QAction* StdOpenAction() const { return m_actStdOpen; }
+    QAction* StdSaveAction() const { return m_actStdSave; }
+    QAction* PortAction() const { return m_actPort; }
+    QAction* ExportCsvAction() const { return m_actExportCsv; }
 
     // The font the trend graph writes its value labels and reading numbers with:
     // 13 pixels of a monospaced face (GraphTextFont).
@@ -207,6 +208,22 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     void ShowChanges();
 
     CMVDoc& m_doc;
+    QAction* m_actSave = nullptr;
+    QAction* m_actOpen = nullptr;
+    QAction* m_actPrint = nullptr;
+    QAction* m_actExit = nullptr;
+    QAction* m_actSelectCom = nullptr;
+    QAction* m_actOnOff = nullptr;
+    QAction* m_actUndoZoom = nullptr;
+    QAction* m_actClearScreen = nullptr;
+    QAction* m_actClearAll = nullptr;
+    QAction* m_actAbout = nullptr;
+    QAction* m_actContents = nullptr;
+    QAction* m_actStdNew = nullptr;
+    QAction* m_actStdOpen = nullptr;
+    QAction* m_actStdSave = nullptr;
+    QAction* m_actPort = nullptr;
+    QAction* m_actExportCsv = nullptr;
     QFont m_font;
     int m_nBgColor = 14;
     int m_nLineColor = 2;

@@ -50,7 +50,6 @@ CMeterDisplayBar::CMeterDisplayBar(QWidget* parent, CMVView& view, int intervalI
     setObjectName("DisplayBar");
     hide();
     setAttribute(Qt::WA_OpaquePaintEvent);
-    view.State().m_nIntervalIndex = intervalIndex;
 
     for (const std::string& name : mivora::IntervalNames()) m_cmbInterval.addItem(Q(name));
     m_cmbInterval.setGeometry(82, 132, 82, 24);

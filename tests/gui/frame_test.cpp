@@ -88,9 +88,9 @@ TEST_F(FrameTest, WindowLayoutMenusToolbarAndStatusBar) {
     const QList<QAction*> actions = bar->actions();
     ASSERT_EQ(actions.size(), 17);
     const QList<QAction*> expected = {
-        m_frame->m_actSave,        m_frame->m_actOpen,     m_frame->m_actPrint,
-        m_frame->m_actSelectCom,   m_frame->m_actOnOff,    m_frame->m_actUndoZoom,
-        m_frame->m_actClearScreen, m_frame->m_actClearAll, m_frame->m_actContents};
+        m_frame->SaveAction(),        m_frame->OpenAction(),     m_frame->PrintAction(),
+        m_frame->SelectComAction(),   m_frame->OnOffAction(),    m_frame->UndoZoomAction(),
+        m_frame->ClearScreenAction(), m_frame->ClearAllAction(), m_frame->ContentsAction()};
     for (int i = 0; i < actions.size(); ++i) {
         if (i % 2) {
             EXPECT_TRUE(actions[i]->isSeparator()) << i;
@@ -105,16 +105,16 @@ TEST_F(FrameTest, WindowLayoutMenusToolbarAndStatusBar) {
     EXPECT_EQ(m_frame->StatusPane(0)->text(), "Ready");
 
     // A status prompt lands in pane 0.
-    QStatusTipEvent tip(m_frame->m_actOnOff->statusTip());
+    QStatusTipEvent tip(m_frame->OnOffAction()->statusTip());
     QApplication::sendEvent(m_frame.get(), &tip);
-    EXPECT_EQ(m_frame->StatusPane(0)->text(), m_frame->m_actOnOff->statusTip());
+    EXPECT_EQ(m_frame->StatusPane(0)->text(), m_frame->OnOffAction()->statusTip());
 
     // Nothing recorded: Save, Print and UndoZoom are disabled, the rest enabled.
-    EXPECT_FALSE(m_frame->m_actSave->isEnabled());
-    EXPECT_FALSE(m_frame->m_actStdSave->isEnabled());
-    EXPECT_FALSE(m_frame->m_actPrint->isEnabled());
-    EXPECT_FALSE(m_frame->m_actUndoZoom->isEnabled());
-    EXPECT_TRUE(m_frame->m_actOnOff->isEnabled());
+    EXPECT_FALSE(m_frame->SaveAction()->isEnabled());
+    EXPECT_FALSE(m_frame->StdSaveAction()->isEnabled());
+    EXPECT_FALSE(m_frame->PrintAction()->isEnabled());
+    EXPECT_FALSE(m_frame->UndoZoomAction()->isEnabled());
+    EXPECT_TRUE(m_frame->OnOffAction()->isEnabled());
 }
 
 TEST_F(FrameTest, DisplayBeforeTheFirstFrame) {
@@ -139,7 +139,7 @@ TEST_F(FrameTest, DisplayBeforeTheFirstFrame) {
 
 TEST_F(FrameTest, OnOffBringsFramesIntoPanelAndList) {
     // The toolbar's On/Off button, clicked.
-    QWidget* button = m_frame->ToolBar()->widgetForAction(m_frame->m_actOnOff);
+    QWidget* button = m_frame->ToolBar()->widgetForAction(m_frame->OnOffAction());
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(State().m_bOnLine) << m_prompts.errors.join("").toStdString();
@@ -158,8 +158,8 @@ TEST_F(FrameTest, OnOffBringsFramesIntoPanelAndList) {
     EXPECT_GT(CountColour(img, kReadingRect, kRed), 100);
     EXPECT_TRUE(ShowsText(img, kRangeRect, Qt::white, d.StatusFont(), {330, 132}, "-50 to 1050",
                           Qt::black));
-    EXPECT_TRUE(m_frame->m_actSave->isEnabled());
-    EXPECT_TRUE(m_frame->m_actPrint->isEnabled());
+    EXPECT_TRUE(m_frame->SaveAction()->isEnabled());
+    EXPECT_TRUE(m_frame->PrintAction()->isEnabled());
 
     SendAndWait(1250, 0);  // Fahrenheit now
     ASSERT_EQ(View().ListBar().RowCount(), 2);
@@ -247,7 +247,7 @@ TEST_F(FrameTest, ClearScreenKeepsTheRecordClearAllEmptiesEverything) {
     SwitchOn();
     for (int raw : {100, 200, 300}) SendAndWait(raw);
     ASSERT_EQ(Record().m_nTotalCount, 3);
-    m_frame->m_actClearScreen->trigger();
+    m_frame->ClearScreenAction()->trigger();
     EXPECT_EQ(Record().m_nScreenCount, 0);
     EXPECT_EQ(Record().m_nTotalCount, 3);
     EXPECT_EQ(View().ListBar().RowCount(), 3);
@@ -255,33 +255,33 @@ TEST_F(FrameTest, ClearScreenKeepsTheRecordClearAllEmptiesEverything) {
     EXPECT_EQ(View().ListBar().CellText(3, 0), "4");
     EXPECT_EQ(Record().m_nScreenCount, 1);
 
-    m_frame->m_actClearAll->trigger();
+    m_frame->ClearAllAction()->trigger();
     EXPECT_EQ(Record().m_nTotalCount, 0);
     EXPECT_EQ(View().ListBar().RowCount(), 0);
     const QImage img = GrabDisplay();
     EXPECT_EQ(CountColour(img, kReadingRect, Qt::black),
               kReadingRect.width() * kReadingRect.height());
     EXPECT_EQ(CountColour(img, kMaxRect, kRed), 0);
-    EXPECT_FALSE(m_frame->m_actSave->isEnabled());
+    EXPECT_FALSE(m_frame->SaveAction()->isEnabled());
 }
 
 TEST_F(FrameTest, SelectComCountsUpAndWithShiftDown) {
     EXPECT_EQ(State().m_nComPort, 3);
-    m_frame->m_actSelectCom->trigger();
+    m_frame->SelectComAction()->trigger();
     EXPECT_EQ(State().m_nComPort, 4);
     QTest::keyPress(m_frame.get(), Qt::Key_Shift, Qt::ShiftModifier);
     EXPECT_TRUE(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
-    QWidget* button = m_frame->ToolBar()->widgetForAction(m_frame->m_actSelectCom);
+    QWidget* button = m_frame->ToolBar()->widgetForAction(m_frame->SelectComAction());
     QTest::mouseClick(button, Qt::LeftButton, Qt::ShiftModifier);
     QTest::mouseClick(button, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(State().m_nComPort, 2);
-    m_frame->m_actSelectCom->trigger();
-    m_frame->m_actSelectCom->trigger();
+    m_frame->SelectComAction()->trigger();
+    m_frame->SelectComAction()->trigger();
     EXPECT_EQ(State().m_nComPort, 1);
     QTest::keyRelease(m_frame.get(), Qt::Key_Shift);
     EXPECT_FALSE(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
     State().m_nComPort = 16;
-    m_frame->m_actSelectCom->trigger();
+    m_frame->SelectComAction()->trigger();
     EXPECT_EQ(State().m_nComPort, 1);
     CMeterDisplayBar& d = View().DisplayBar();
     EXPECT_TRUE(ShowsText(GrabDisplay(), QRect(16, 10, 95, 23), QColor(177, 178, 172),
@@ -419,9 +419,9 @@ TEST_F(FrameTest, SaveThenOpenRefillsTheListAndDisablesSave) {
     EXPECT_EQ(View().ListBar().CellText(2, 0), "3");
     EXPECT_EQ(Record().m_bReloaded, 1);
     EXPECT_EQ(Record().m_nScreenCount, 3);
-    EXPECT_FALSE(m_frame->m_actSave->isEnabled());
-    EXPECT_FALSE(m_frame->m_actStdSave->isEnabled());
-    EXPECT_TRUE(m_frame->m_actPrint->isEnabled());
+    EXPECT_FALSE(m_frame->SaveAction()->isEnabled());
+    EXPECT_FALSE(m_frame->StdSaveAction()->isEnabled());
+    EXPECT_TRUE(m_frame->PrintAction()->isEnabled());
 
     // The keyboard's Save follows the same rule: nothing overwrites the file.
     const QByteArray bytes = [&] {
@@ -642,7 +642,7 @@ TEST_F(FrameTest, StandardNewClearsNothingStandardSaveWritesTheDataFileOnly) {
     SwitchOn();
     SendAndWait(100);
     SendAndWait(200);
-    m_frame->m_actStdNew->trigger();
+    m_frame->StdNewAction()->trigger();
     EXPECT_EQ(Record().m_nTotalCount, 2);
     EXPECT_EQ(View().ListBar().RowCount(), 2);
     EXPECT_TRUE(View().SampleTimer().isActive());
@@ -650,20 +650,20 @@ TEST_F(FrameTest, StandardNewClearsNothingStandardSaveWritesTheDataFileOnly) {
 
     const QString path = m_dir.filePath("std.Mvrlog");
     m_prompts.savePath = path;
-    m_frame->m_actStdSave->trigger();
+    m_frame->StdSaveAction()->trigger();
     ASSERT_EQ(m_prompts.proposedSaves.size(), 1);
     EXPECT_TRUE(m_prompts.proposedSaves[0].endsWith("Untitled"));
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_TRUE(QDir(m_dir.path()).entryList({"*.txt"}, QDir::Files).isEmpty());
     const qint64 before = QFileInfo(path).size();
     SendAndWait(300);
-    m_frame->m_actStdSave->trigger();  // written there again, no dialog
+    m_frame->StdSaveAction()->trigger();  // written there again, no dialog
     EXPECT_EQ(m_prompts.proposedSaves.size(), 1);
     EXPECT_EQ(QFileInfo(path).size(), before + 4 + 2 + 18);
 }
 
 TEST_F(FrameTest, HelpContentsShowsTheManualBesideTheProgram) {
-    m_frame->m_actContents->trigger();
+    m_frame->ContentsAction()->trigger();
     auto* viewer = m_frame->findChild<mivora::HelpViewer*>();
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->isVisible());

@@ -85,7 +85,7 @@ TEST_F(GraphViewTest, EmptySeriesShowsTheGridAlarmRowsAndBarePanes) {
     EXPECT_EQ(ValueLabels().front(), "-100.00");
     EXPECT_EQ(ValueLabels().back(), "200.00");
     EXPECT_FALSE(View().LastDrawing().readingNumbers.empty());
-    EXPECT_FALSE(m_frame->m_actUndoZoom->isEnabled());
+    EXPECT_FALSE(m_frame->UndoZoomAction()->isEnabled());
 }
 
 TEST_F(GraphViewTest, FramesFromTheMeterAreDrawnInTheLineColourAndRedAboveTheLimit) {
@@ -213,7 +213,7 @@ TEST_F(GraphViewTest, ZoomDragChangesTheLabelsAndUndoZoomRestoresThem) {
     const std::vector<std::string> zoomed = ValueLabels();
     EXPECT_NE(zoomed, before);
     EXPECT_NE(LabelStrip(), stripBefore);
-    EXPECT_TRUE(m_frame->m_actUndoZoom->isEnabled());
+    EXPECT_TRUE(m_frame->UndoZoomAction()->isEnabled());
     // The numbers under the plot start at the first visible reading.
     ASSERT_FALSE(View().LastDrawing().readingNumbers.empty());
     EXPECT_GT(View().FirstVisible(), 0);
@@ -225,13 +225,13 @@ TEST_F(GraphViewTest, ZoomDragChangesTheLabelsAndUndoZoomRestoresThem) {
     EXPECT_FALSE(View().AlarmBar().TimeScrollBar().isEnabled());
 
     // Undo through the toolbar's (and the Tools menu's) action.
-    ASSERT_TRUE(m_frame->ToolBar()->actions().contains(m_frame->m_actUndoZoom));
-    m_frame->m_actUndoZoom->trigger();
+    ASSERT_TRUE(m_frame->ToolBar()->actions().contains(m_frame->UndoZoomAction()));
+    m_frame->UndoZoomAction()->trigger();
     EXPECT_EQ(View().Graph().g_nZoomLevel, 0);
     EXPECT_EQ(ValueLabels(), before);
     EXPECT_EQ(LabelStrip(), stripBefore);
     EXPECT_EQ(View().LastDrawing().readingNumbers.size(), numbersBefore.size());
-    EXPECT_FALSE(m_frame->m_actUndoZoom->isEnabled());
+    EXPECT_FALSE(m_frame->UndoZoomAction()->isEnabled());
 }
 
 TEST_F(GraphViewTest, ClickWithoutMovingDoesNotZoom) {
@@ -242,7 +242,7 @@ TEST_F(GraphViewTest, ClickWithoutMovingDoesNotZoom) {
     Release(at);
     EXPECT_EQ(View().Graph().g_nZoomLevel, 0);
     EXPECT_EQ(ValueLabels(), before);
-    EXPECT_FALSE(m_frame->m_actUndoZoom->isEnabled());
+    EXPECT_FALSE(m_frame->UndoZoomAction()->isEnabled());
 }
 
 TEST_F(GraphViewTest, DragLeavingThePlotIsCancelledByTheWatch) {
@@ -263,7 +263,7 @@ TEST_F(GraphViewTest, DragLeavingThePlotIsCancelledByTheWatch) {
     EXPECT_FALSE(State().m_bRubberBand);
     Release(QPoint(p.right - 1, p.top + 150));
     EXPECT_EQ(View().Graph().g_nZoomLevel, 0);
-    EXPECT_FALSE(m_frame->m_actUndoZoom->isEnabled());
+    EXPECT_FALSE(m_frame->UndoZoomAction()->isEnabled());
 }
 
 TEST_F(GraphViewTest, FramesDuringADragAreCommittedWithoutRepainting) {
@@ -311,9 +311,9 @@ TEST_F(GraphViewTest, WindowGrowsPastTheRightEdge) {
 // Clear Screen and Clear All end a zoom at the next drawing; the toolbar's
 // UndoZoom button follows at once, not only the menu item when it opens.
 TEST_F(GraphViewTest, ClearingWhileZoomedDisablesUndoZoom) {
-    QWidget* button = m_frame->ToolBar()->widgetForAction(m_frame->m_actUndoZoom);
+    QWidget* button = m_frame->ToolBar()->widgetForAction(m_frame->UndoZoomAction());
     ASSERT_NE(button, nullptr);
-    for (QAction* clear : {m_frame->m_actClearScreen, m_frame->m_actClearAll}) {
+    for (QAction* clear : {m_frame->ClearScreenAction(), m_frame->ClearAllAction()}) {
         SCOPED_TRACE(clear->text().toStdString());
         std::vector<float> values;
         for (int i = 0; i < 40; ++i) values.push_back(static_cast<float>(40 + (i % 5) * 10));
@@ -326,7 +326,7 @@ TEST_F(GraphViewTest, ClearingWhileZoomedDisablesUndoZoom) {
         ASSERT_TRUE(button->isEnabled());
         clear->trigger();
         ASSERT_TRUE(WaitFor([&] { return View().Graph().g_bNotZoomed == 1; }));
-        EXPECT_FALSE(m_frame->m_actUndoZoom->isEnabled());
+        EXPECT_FALSE(m_frame->UndoZoomAction()->isEnabled());
         EXPECT_FALSE(button->isEnabled());
     }
 }

@@ -149,7 +149,7 @@ TEST_F(ScreenTest, SelectComWhileOnlineShowsOffLine) {
     SwitchOn();
     const QRect online = CMeterDisplayBar::AreaRect(DisplayArea::OnLine);
     const QImage before = OnScreen(Panel());
-    m_frame->m_actSelectCom->trigger();
+    m_frame->SelectComAction()->trigger();
     ASSERT_FALSE(State().m_bOnLine);
     const QImage after = OnScreen(Panel());
     EXPECT_NE(Differences(before, after, online).toStdString(), "") << "the OnLine area was redrawn";
@@ -219,7 +219,7 @@ TEST_F(ScreenTest, WheelTurnsOnlyAFocusedComboBox) {
 TEST_F(ScreenTest, SelectComTakesShiftAtTheCommand) {
     ASSERT_EQ(State().m_nComPort, 3);
     QTest::keyPress(m_frame.get(), Qt::Key_Shift, Qt::ShiftModifier);
-    m_frame->m_actSelectCom->trigger();
+    m_frame->SelectComAction()->trigger();
     EXPECT_EQ(State().m_nComPort, 2);
     // The menu opened, Shift let go there.
     QMenu menu;
@@ -227,10 +227,10 @@ TEST_F(ScreenTest, SelectComTakesShiftAtTheCommand) {
     menu.show();
     QTest::keyRelease(&menu, Qt::Key_Shift);
     menu.hide();
-    m_frame->m_actSelectCom->trigger();
+    m_frame->SelectComAction()->trigger();
     EXPECT_EQ(State().m_nComPort, 3);
     // The toolbar button clicked with Shift held counts down.
-    QWidget* button = m_frame->ToolBar()->widgetForAction(m_frame->m_actSelectCom);
+    QWidget* button = m_frame->ToolBar()->widgetForAction(m_frame->SelectComAction());
     QTest::mouseClick(button, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(State().m_nComPort, 2);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -268,7 +268,7 @@ TEST_F(ScreenTest, ToolBarHasAGripperAndDocksOnEverySide) {
     // The gripper takes room before the first button.
     const int handle = bar->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, bar);
     ASSERT_GT(handle, 0);
-    QWidget* first = bar->widgetForAction(m_frame->m_actSave);
+    QWidget* first = bar->widgetForAction(m_frame->SaveAction());
     EXPECT_GE(first->geometry().left(), handle);
 
     for (Qt::ToolBarArea area :
