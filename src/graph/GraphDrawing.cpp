@@ -306,7 +306,8 @@ void BeginDrawing(DrawingPass& c, const DrawingInputs& in) {
     if (!c.usable) return;
     if (!c.reloaded) {
         if (st.g_nReadingsPerScreen > 1)
-            st.g_fReadingStep = StoreFloat(static_cast<double>(c.W) / (st.g_nReadingsPerScreen - 1));
+            st.g_fReadingStep =
+                StoreFloat(static_cast<double>(c.W) / (st.g_nReadingsPerScreen - 1));
     } else if (c.n > 0) {
         st.g_fReadingStep = StoreFloat(static_cast<double>(c.W) / c.n);
     }
@@ -401,9 +402,9 @@ void UnzoomedPass(DrawingPass& c) {
         readY0[i] = st.g_fPointY[i];
         readX0[i] = StoreFloat(static_cast<double>(i) * BaseStep(c));
         if (st.g_bNotZoomed) {
-            ColourSegment(v[i - 1], v[i], st.g_fPointX[i - 1], st.g_fPointY[i - 1],
-                          st.g_fPointX[i], st.g_fPointY[i], st.m_nAlarmHigh, st.m_nAlarmLow,
-                          st.g_fAlarmHighY, st.g_fAlarmLowY, c.out.trace);
+            ColourSegment(v[i - 1], v[i], st.g_fPointX[i - 1], st.g_fPointY[i - 1], st.g_fPointX[i],
+                          st.g_fPointY[i], st.m_nAlarmHigh, st.m_nAlarmLow, st.g_fAlarmHighY,
+                          st.g_fAlarmLowY, c.out.trace);
         }
         if (!c.reloaded && c.n >= st.g_nReadingsPerScreen + 1) {
             const double w = c.W;
@@ -466,7 +467,8 @@ void ZoomedGraph(DrawingPass& c) {
     if (c.n < 2 || !FinitePositive(d) || !std::isfinite(x0)) return;
     ZoomedTicks(c, x0, d);
     // Zoomed pass, cut at the limit rows of this level.
-    st.g_fAlarmHighY = ValueRow(st.m_nAlarmHigh, st.g_fAxisValue[z][0], st.g_fAxisValue[z][12], c.H);
+    st.g_fAlarmHighY =
+        ValueRow(st.m_nAlarmHigh, st.g_fAxisValue[z][0], st.g_fAxisValue[z][12], c.H);
     st.g_fAlarmLowY = ValueRow(st.m_nAlarmLow, st.g_fAxisValue[z][0], st.g_fAxisValue[z][12], c.H);
     const float* ry = st.ReadingY(z);
     float xsPrev = x0;
@@ -498,7 +500,8 @@ void LabelStep(DrawingPass& c) {
         l.textY = H - 1 - (k * (H - 2)) / 12;
     }
     c.out.eraseReadingNumbers = true;
-    c.out.readingNumberBand = {c.p.left, c.p.bottom + 33, c.p.left + c.W + 22, c.p.bottom + 33 + 29};
+    c.out.readingNumberBand = {c.p.left, c.p.bottom + 33, c.p.left + c.W + 22,
+                               c.p.bottom + 33 + 29};
     for (int i = 0; i < c.pendingCount; ++i) {
         c.out.readingNumbers.push_back(
             {st.m_strIndexLabel[c.pending[i].label], c.pending[i].x, c.p.bottom + 40});
@@ -527,8 +530,19 @@ void ComputeDrawing(GraphState& st, const ClientRect& client, MeasurementRecord&
     const PlotRect p = ComputePlotRect(client);
     out.plot = p;
     out.canDraw = p.Usable();
-    DrawingPass c{st, rec, out, orders, p, p.W, p.H, p.Usable(), ScreenCount(rec), rec.m_bReloaded != 0,
-                  rec.m_fScreenValue.data(), {}, 0};
+    DrawingPass c{st,
+                  rec,
+                  out,
+                  orders,
+                  p,
+                  p.W,
+                  p.H,
+                  p.Usable(),
+                  ScreenCount(rec),
+                  rec.m_bReloaded != 0,
+                  rec.m_fScreenValue.data(),
+                  {},
+                  0};
     BeginDrawing(c, in);
     TrackLineStep(c);
     GridStep(c);

@@ -37,7 +37,8 @@ inline std::uint32_t GetU32(const std::uint8_t* p) {
 }
 
 inline std::uint64_t GetU64(const std::uint8_t* p) {
-    return static_cast<std::uint64_t>(GetU32(p)) | (static_cast<std::uint64_t>(GetU32(p + 4)) << 32);
+    return static_cast<std::uint64_t>(GetU32(p)) |
+           (static_cast<std::uint64_t>(GetU32(p + 4)) << 32);
 }
 
 inline float GetFloat(const std::uint8_t* p) {

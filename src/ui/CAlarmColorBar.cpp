@@ -65,8 +65,7 @@ CAlarmColorBar::CAlarmColorBar(QWidget* parent, int alarmHigh, int alarmLow)
     connect(&m_editLow, &QLineEdit::textChanged, this, &CAlarmColorBar::OnChangeAlarmLow);
     connect(&m_comboBg, qOverload<int>(&QComboBox::activated), this,
             &CAlarmColorBar::BackgroundChosen);
-    connect(&m_comboLine, qOverload<int>(&QComboBox::activated), this,
-            &CAlarmColorBar::LineChosen);
+    connect(&m_comboLine, qOverload<int>(&QComboBox::activated), this, &CAlarmColorBar::LineChosen);
     for (QWidget* w : {static_cast<QWidget*>(&m_editHigh), static_cast<QWidget*>(&m_editLow),
                        static_cast<QWidget*>(&m_comboBg), static_cast<QWidget*>(&m_comboLine)})
         w->installEventFilter(this);

@@ -1,13 +1,12 @@
-// The close step: settings written, unsaved readings offered for saving.
-#include "ui/CMainFrame.h"
-
 #include <QCloseEvent>
 #include <QCoreApplication>
 
 #include "platform/gui/HelpViewer.h"
 #include "ui/CMVDoc.h"
 #include "ui/CMVView.h"
+#include "ui/CMainFrame.h"
 
+// The close step: settings written, unsaved readings offered for saving.
 namespace mivora::ui {
 
 // --- closing -------------------------------------------------------------------

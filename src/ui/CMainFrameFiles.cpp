@@ -1,6 +1,3 @@
-// The File menu: save, open, the standard commands, the last folder, export.
-#include "ui/CMainFrame.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -8,7 +5,9 @@
 #include "record/CsvExport.h"
 #include "ui/CMVDoc.h"
 #include "ui/CMVView.h"
+#include "ui/CMainFrame.h"
 
+// The File menu: save, open, the standard commands, the last folder, export.
 namespace mivora::ui {
 
 namespace {

@@ -1,14 +1,13 @@
-// The recovery journal: offered at start, written with every committed reading.
-#include "ui/CMainFrame.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "ui/CMVDoc.h"
 #include "ui/CMVView.h"
+#include "ui/CMainFrame.h"
 #include "ui/CNoticeLabel.h"
 
+// The recovery journal: offered at start, written with every committed reading.
 namespace mivora::ui {
 
 QString CMainFrame::FirstJournalPath() {

@@ -1,14 +1,13 @@
-// The window's side of the link: the core's requests, the Tools menu, the port
-// and the notice of a link without data.
-#include "ui/CMainFrame.h"
-
 #include <QGuiApplication>
 #include <QTimer>
 
 #include "ui/CMVDoc.h"
 #include "ui/CMVView.h"
+#include "ui/CMainFrame.h"
 #include "ui/CPortDialog.h"
 
+// The window's side of the link: the core's requests, the Tools menu, the port
+// and the notice of a link without data.
 namespace mivora::ui {
 
 // --- the core's requests -------------------------------------------------

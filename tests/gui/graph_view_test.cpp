@@ -20,7 +20,7 @@ namespace mivora::ui::test {
 namespace {
 
 class GraphViewTest : public FrameFixture {
-protected:
+  protected:
     // Puts readings straight into the screen series and redraws, the way a
     // loaded or recorded series reaches the view.
     void SetSeries(const std::vector<float>& values) {

@@ -8,8 +8,8 @@
 
 #include "GuiFixture.h"
 #include "support/MemoryFileSystem.h"
-#include "ui/CNoticeLabel.h"
 #include "ui/CMivoraApp.h"
+#include "ui/CNoticeLabel.h"
 
 namespace mivora::ui::test {
 namespace {

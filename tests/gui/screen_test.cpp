@@ -152,7 +152,8 @@ TEST_F(ScreenTest, SelectComWhileOnlineShowsOffLine) {
     m_frame->SelectComAction()->trigger();
     ASSERT_FALSE(State().m_bOnLine);
     const QImage after = OnScreen(Panel());
-    EXPECT_NE(Differences(before, after, online).toStdString(), "") << "the OnLine area was redrawn";
+    EXPECT_NE(Differences(before, after, online).toStdString(), "")
+        << "the OnLine area was redrawn";
     ExpectScreenIsRepaint(QRect(0, 0, Panel().width(), 36), "after Select COM");
 }
 

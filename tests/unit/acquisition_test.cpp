@@ -1,5 +1,4 @@
 #include "meter/Acquisition.h"
-#include "meter/FrameEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "meter/FrameEncoder.h"
 #include "meter/MeterFrame.h"
 #include "record/DataFile.h"
 #include "record/MeasurementRecord.h"

@@ -15,8 +15,8 @@ TEST(LittleEndian, WritesLowByteFirstAndReadsBack) {
     le::PutU16(out, 0xBEEFu);
     le::PutU32(out, 0x12345678u);
     le::PutFloat(out, -1.5f);
-    const std::vector<std::uint8_t> expected = {0xFF, 0xEF, 0xBE, 0x78, 0x56,
-                                                0x34, 0x12, 0x00, 0x00, 0xC0, 0xBF};
+    const std::vector<std::uint8_t> expected = {0xFF, 0xEF, 0xBE, 0x78, 0x56, 0x34,
+                                                0x12, 0x00, 0x00, 0xC0, 0xBF};
     ASSERT_EQ(out, expected);
     EXPECT_EQ(le::GetU16(&out[1]), 0xBEEFu);
     EXPECT_EQ(le::GetU32(&out[3]), 0x12345678u);

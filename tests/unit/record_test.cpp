@@ -86,8 +86,9 @@ TEST(RecordCounts, BoundedByTheShortestSeriesAndNeverNegative) {
         std::size_t shrinkTo;
         int expectTotal, expectScreen;
     };
-    for (const Case& c : {Case{5, 3, 0, 5, 3}, Case{-2, -7, 0, 0, 0}, Case{50, 40, 10, 10, 10},
-                          Case{kRecordSlots + 9, kRecordSlots + 9, 0, kRecordSlots, kRecordSlots}}) {
+    for (const Case& c :
+         {Case{5, 3, 0, 5, 3}, Case{-2, -7, 0, 0, 0}, Case{50, 40, 10, 10, 10},
+          Case{kRecordSlots + 9, kRecordSlots + 9, 0, kRecordSlots, kRecordSlots}}) {
         MeasurementRecord r;
         r.m_nTotalCount = c.total;
         r.m_nScreenCount = c.screen;
