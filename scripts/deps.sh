@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those missing.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+pkgs=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config
       qt6-base-dev qt6-serialport-dev libgl-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth xdotool imagemagick poppler-utils fonts-liberation2 fonts-dejavu-core

@@ -155,8 +155,8 @@ int ProfileFile::GetInt(const std::string& section, const std::string& key,
                         int defaultValue) const {
     const Place p = Find(m_lines, section, key);
     if (p.keyLine == std::string::npos || p.value.empty()) return defaultValue;
-    // Optional sign and decimal digits up to the first other character, as the
-    // platform's profile reader; no digits read as 0. Out-of-range values saturate.
+    // Optional sign and decimal digits up to the first other character; no
+    // digits read as 0. Out-of-range values saturate.
     std::size_t i = 0;
     bool negative = false;
     if (p.value[i] == '+' || p.value[i] == '-') negative = p.value[i++] == '-';

@@ -247,15 +247,11 @@ void GraphDrawing::Clear() {
     std::vector<ReadingNumber> rn = std::move(readingNumbers);
     std::vector<TracePiece> tr = std::move(trace);
     std::array<ValueLabel, kAxisDivisions> labels = std::move(valueLabels);
-    std::string st = std::move(statusTime);
-    std::string sp = std::move(statusTemp);
     *this = GraphDrawing();
     vx.clear();
     hy.clear();
     rn.clear();
     tr.clear();
-    st.clear();
-    sp.clear();
     for (ValueLabel& l : labels) {
         l.text.clear();
         l.widthClass = l.tickY = l.textX = l.textY = 0;
@@ -265,87 +261,88 @@ void GraphDrawing::Clear() {
     readingNumbers = std::move(rn);
     trace = std::move(tr);
     valueLabels = std::move(labels);
-    statusTime = std::move(st);
-    statusTemp = std::move(sp);
 }
 
-void ComputeDrawing(GraphState& st, const ClientRect& client, MeasurementRecord& rec,
-                    const DrawingInputs& in, GraphDrawing& out) {
-    out.Clear();
-    // Plot rectangle.
-    const PlotRect p = ComputePlotRect(client);
-    out.plot = p;
-    const int W = p.W;
-    const int H = p.H;
-    const bool usable = p.Usable();
-    out.canDraw = usable;
-    const int n = ScreenCount(rec);
-    const bool reloaded = rec.m_bReloaded != 0;
-    const float* v = rec.m_fScreenValue.data();
+namespace {
 
-    // Alarm limits from the bar.
+// What every step of one drawing works on.
+struct DrawingPass {
+    GraphState& st;
+    MeasurementRecord& rec;
+    GraphDrawing& out;
+    WidgetOrders& orders;
+    PlotRect p;
+    int W;
+    int H;
+    bool usable;
+    int n;
+    bool reloaded;
+    const float* v;
+    PendingNumber pending[kIndexLabels];
+    int pendingCount = 0;
+};
+
+// Limits from the bar, the texts of an empty series, buffers and scroll bar; then
+// the reset on an empty series and the reading step. Without a plot, or in
+// fit-all mode without readings, the step is left as it was.
+void BeginDrawing(DrawingPass& c, const DrawingInputs& in) {
+    GraphState& st = c.st;
     if (st.m_bAlarmHighFromBar) st.m_nAlarmHigh = in.alarmHighFromBar;
     if (st.m_bAlarmLowFromBar) st.m_nAlarmLow = in.alarmLowFromBar;
-
-    // Status panes on an empty series.
-    if (n == 0) {
-        out.setStatusTexts = true;
-        out.statusTime = "time:";
-        out.statusTemp = "temp:";
+    if (c.n == 0) {
+        c.orders.setStatusTexts = true;
+        c.orders.statusTime = "time:";
+        c.orders.statusTemp = "temp:";
     }
-
-    // Buffers.
-    out.fillBackground = usable;
-    out.labelStrip = {0, p.top - 7, p.left, p.top - 7 + H + 17};
-
-    // Value scroll bar.
-    out.valueScrollPos = st.m_nValueScrollPos;
-
-    // Reset on an empty series, then the reading step. Without a plot, or in
-    // fit-all mode without readings, the step is left as it was.
-    if (n == 0 && !reloaded) {
+    c.out.fillBackground = c.usable;
+    c.out.labelStrip = {0, c.p.top - 7, c.p.left, c.p.top - 7 + c.H + 17};
+    c.orders.valueScrollPos = st.m_nValueScrollPos;
+    if (c.n == 0 && !c.reloaded) {
         st.g_fBaseReadingStep = st.g_fReadingStep;
         st.g_nReadingsPerScreen = 100;
         st.g_nZoomLevel = 0;
         st.g_bNotZoomed = 1;
     }
-    if (usable) {
-        if (!reloaded) {
-            if (st.g_nReadingsPerScreen > 1) {
-                st.g_fReadingStep =
-                    StoreFloat(static_cast<double>(W) / (st.g_nReadingsPerScreen - 1));
-            }
-        } else if (n > 0) {
-            st.g_fReadingStep = StoreFloat(static_cast<double>(W) / n);
+    if (!c.usable) return;
+    if (!c.reloaded) {
+        if (st.g_nReadingsPerScreen > 1)
+            st.g_fReadingStep =
+                StoreFloat(static_cast<double>(c.W) / (st.g_nReadingsPerScreen - 1));
+    } else if (c.n > 0) {
+        st.g_fReadingStep = StoreFloat(static_cast<double>(c.W) / c.n);
+    }
+}
+
+void TrackLineStep(DrawingPass& c) {
+    if (c.rec.m_bNewData && !c.st.g_bTrackFresh) {
+        if (c.usable) {
+            c.out.restoreTrackLine = true;
+            c.out.trackLineX = c.st.g_nTrackX - c.p.left;
+        }
+        c.rec.m_bNewData = false;
+        c.out.newDataCleared = true;
+    } else if (!c.rec.m_bNewData) {
+        c.st.g_bTrackFresh = 1;
+        c.out.trackFreshSet = true;
+    }
+}
+
+void GridStep(DrawingPass& c) {
+    if (!c.usable) return;
+    if (c.st.g_bNotZoomed) {
+        const Divisions d = UnzoomedDivisions(c.st, c.W, c.n, c.reloaded);
+        for (int j = 0; j < d.count; ++j) {
+            c.out.verticalGridX.push_back(
+                TruncPixel(static_cast<double>(j) * d.k * c.st.g_fReadingStep));
         }
     }
+    for (int i = 1; i <= 12; ++i) c.out.horizontalGridY.push_back(TruncPixel(i * c.H * kTwelfthD));
+}
 
-    // Tracking line.
-    if (rec.m_bNewData && !st.g_bTrackFresh) {
-        if (usable) {
-            out.restoreTrackLine = true;
-            out.trackLineX = st.g_nTrackX - p.left;
-        }
-        rec.m_bNewData = false;
-        out.newDataCleared = true;
-    } else if (!rec.m_bNewData) {
-        st.g_bTrackFresh = 1;
-        out.trackFreshSet = true;
-    }
-
-    // Grid.
-    if (usable) {
-        if (st.g_bNotZoomed) {
-            const Divisions d = UnzoomedDivisions(st, W, n, reloaded);
-            for (int j = 0; j < d.count; ++j) {
-                out.verticalGridX.push_back(
-                    TruncPixel(static_cast<double>(j) * d.k * st.g_fReadingStep));
-            }
-        }
-        for (int i = 1; i <= 12; ++i) out.horizontalGridY.push_back(TruncPixel(i * H * kTwelfthD));
-    }
-
-    // Value window of level 0.
+// The value window of level 0; reversed limits are exchanged for good, then
+// their rows at the current level.
+void ValueWindowStep(DrawingPass& c) {
+    GraphState& st = c.st;
     for (int k = 0; k < kAxisDivisions; ++k) {
         if (st.g_bNotZoomed) {
             st.g_fAxisValue[0][k] = UnzoomedAxisValue(st.m_nValueScrollPos, k);
@@ -358,168 +355,214 @@ void ComputeDrawing(GraphState& st, const ClientRect& client, MeasurementRecord&
     }
     if (st.g_bNotZoomed) st.g_nBaseScrollPos = st.m_nValueScrollPos;
     st.m_bAxisComputed = true;
-
-    // Reversed limits are exchanged for good; then their rows at the current level.
     if (st.m_nAlarmHigh < st.m_nAlarmLow) std::swap(st.m_nAlarmHigh, st.m_nAlarmLow);
-    if (usable) {
+    if (c.usable) {
         const int z = st.CurrentLevel();
         st.g_fAlarmHighY =
-            ValueRow(st.m_nAlarmHigh, st.g_fAxisValue[z][0], st.g_fAxisValue[z][12], H);
+            ValueRow(st.m_nAlarmHigh, st.g_fAxisValue[z][0], st.g_fAxisValue[z][12], c.H);
         st.g_fAlarmLowY =
-            ValueRow(st.m_nAlarmLow, st.g_fAxisValue[z][0], st.g_fAxisValue[z][12], H);
+            ValueRow(st.m_nAlarmLow, st.g_fAxisValue[z][0], st.g_fAxisValue[z][12], c.H);
     }
+}
 
-    // Unzoomed pass: points of level 0, the trace when not zoomed, window growth.
-    if (usable && n >= 2) {
-        const double a0 = st.g_fAxisValue[0][0];
-        const double a12 = st.g_fAxisValue[0][12];
-        float* readX0 = st.ReadingX(0);
-        float* readY0 = st.ReadingY(0);
-        st.g_fPointX[0] = 0.0f;
-        st.g_fPointY[0] = ValueRow(v[0], a0, a12, H);
-        readX0[0] = 0.0f;
-        readY0[0] = st.g_fPointY[0];
-        for (int i = 1; i < n; ++i) {
-            st.g_fPointX[i] = StoreFloat(static_cast<double>(i) * st.g_fReadingStep);
-            st.g_fPointY[i] = ValueRow(v[i], a0, a12, H);
-            readY0[i] = st.g_fPointY[i];
-            double s0 = st.g_fReadingStep;
-            if (!reloaded) {
-                if (st.g_bNotZoomed) {
-                    st.g_fBaseReadingStep = st.g_fReadingStep;
-                    st.g_nBaseReadingsPerScreen = st.g_nReadingsPerScreen;
-                } else if (st.g_nBaseReadingsPerScreen >= 2) {
-                    st.g_fBaseReadingStep =
-                        StoreFloat(static_cast<double>(W) / (st.g_nBaseReadingsPerScreen - 1));
-                } else {
-                    // Zoomed before any unzoomed drawing of two readings: keep the
-                    // current real-time scale instead of W / (0 - 1).
-                    st.g_fBaseReadingStep = st.g_fReadingStep;
-                }
-                s0 = st.g_fBaseReadingStep;
-            }
-            readX0[i] = StoreFloat(static_cast<double>(i) * s0);
-            if (st.g_bNotZoomed) {
-                ColourSegment(v[i - 1], v[i], st.g_fPointX[i - 1], st.g_fPointY[i - 1],
-                              st.g_fPointX[i], st.g_fPointY[i], st.m_nAlarmHigh, st.m_nAlarmLow,
-                              st.g_fAlarmHighY, st.g_fAlarmLowY, out.trace);
-            }
-            if (!reloaded && n >= st.g_nReadingsPerScreen + 1) {
-                const double w = W;
-                st.g_fReadingStep = StoreFloat((w - w * 1.0 / 12.0) / st.g_nReadingsPerScreen);
-                st.g_nReadingsPerScreen =
-                    TruncInt(w / st.g_fReadingStep + 1.0, 2, std::numeric_limits<int>::max());
-                out.repaintRequested = true;
-            }
-        }
+// Level 0's x of reading i with the step of the unzoomed scale.
+double BaseStep(DrawingPass& c) {
+    GraphState& st = c.st;
+    if (c.reloaded) return st.g_fReadingStep;
+    if (st.g_bNotZoomed) {
+        st.g_fBaseReadingStep = st.g_fReadingStep;
+        st.g_nBaseReadingsPerScreen = st.g_nReadingsPerScreen;
+    } else if (st.g_nBaseReadingsPerScreen >= 2) {
+        st.g_fBaseReadingStep =
+            StoreFloat(static_cast<double>(c.W) / (st.g_nBaseReadingsPerScreen - 1));
+    } else {
+        // Zoomed before any unzoomed drawing of two readings: keep the current
+        // real-time scale instead of W / (0 - 1).
+        st.g_fBaseReadingStep = st.g_fReadingStep;
     }
+    return st.g_fBaseReadingStep;
+}
 
-    // Reading numbers (unzoomed) or the zoomed graph.
-    PendingNumber pending[kIndexLabels];
-    int pendingCount = 0;
-    if (usable) {
+// Points of level 0, the trace when not zoomed, window growth.
+void UnzoomedPass(DrawingPass& c) {
+    if (!c.usable || c.n < 2) return;
+    GraphState& st = c.st;
+    const float* v = c.v;
+    const double a0 = st.g_fAxisValue[0][0];
+    const double a12 = st.g_fAxisValue[0][12];
+    float* readX0 = st.ReadingX(0);
+    float* readY0 = st.ReadingY(0);
+    st.g_fPointX[0] = 0.0f;
+    st.g_fPointY[0] = ValueRow(v[0], a0, a12, c.H);
+    readX0[0] = 0.0f;
+    readY0[0] = st.g_fPointY[0];
+    for (int i = 1; i < c.n; ++i) {
+        st.g_fPointX[i] = StoreFloat(static_cast<double>(i) * st.g_fReadingStep);
+        st.g_fPointY[i] = ValueRow(v[i], a0, a12, c.H);
+        readY0[i] = st.g_fPointY[i];
+        readX0[i] = StoreFloat(static_cast<double>(i) * BaseStep(c));
         if (st.g_bNotZoomed) {
-            const Divisions d = UnzoomedDivisions(st, W, n, reloaded);
-            for (int j = 0; j < d.count; ++j) {
-                st.g_nIndexLabel[j] = 1 + j * d.k;
-                const double pos = static_cast<double>(j) * d.k * st.g_fReadingStep + p.left;
-                if (pos < p.right) pending[pendingCount++] = {j, TruncPixel(pos)};
-            }
-        } else {
-            out.setAlarmScrollRange = true;
-            out.alarmScrollMax = n;
-            RebuildZoomLevels(st, p, n);
-            const int z = st.g_nZoomLevel;
-            const float x0 = st.ReadingX(z)[0];
-            const float d = st.ReadingX(z)[1] - x0;
-            // Without two readings at this level there is no horizontal scale.
-            if (n >= 2 && FinitePositive(d) && std::isfinite(x0)) {
-                if (!st.g_bFirstVisibleSet) {
-                    st.m_nFirstVisible = TruncInt(-x0 / d, -kIndexLimit, kIndexLimit);
-                    out.setAlarmScrollPos = true;
-                    out.alarmScrollPos = st.m_nFirstVisible;
-                    st.g_bFirstVisibleSet = 1;
-                }
-                const int m = TruncInt(W / d, 0, kIndexLimit);
-                int k = 1;
-                if (m >= 4) {
-                    k = TruncInt((W / 4) / d, 0, kIndexLimit);
-                } else if (m == 3) {
-                    k = TruncInt((W / 3) / d, 0, kIndexLimit);
-                } else if (m == 2) {
-                    k = TruncInt((W / 2) / d, 0, kIndexLimit);
-                }
-                for (int j = 0; j < kIndexTicks; ++j) {
-                    const int pj = st.m_nFirstVisible + j * k;
-                    const double xrel = static_cast<double>(pj) * d + x0;
-                    out.verticalGridX.push_back(TruncPixel(xrel));
-                    st.g_nIndexTick[j] = pj;
-                    st.g_nIndexLabel[j] = st.m_nFirstVisible + 1 + j * k;
-                    const double pos = static_cast<double>(pj) * d + p.left + x0;
-                    if (p.left <= pos && pos <= p.right)
-                        pending[pendingCount++] = {j, TruncPixel(pos)};
-                }
-                // Zoomed pass, cut at the limit rows of this level.
-                st.g_fAlarmHighY =
-                    ValueRow(st.m_nAlarmHigh, st.g_fAxisValue[z][0], st.g_fAxisValue[z][12], H);
-                st.g_fAlarmLowY =
-                    ValueRow(st.m_nAlarmLow, st.g_fAxisValue[z][0], st.g_fAxisValue[z][12], H);
-                const float* ry = st.ReadingY(z);
-                float xsPrev = x0;
-                for (int i = 1; i < n; ++i) {
-                    const float xe = StoreFloat(static_cast<double>(i) * d + x0);
-                    ColourSegment(v[i - 1], v[i], xsPrev, ry[i - 1], xe, ry[i], st.m_nAlarmHigh,
-                                  st.m_nAlarmLow, st.g_fAlarmHighY, st.g_fAlarmLowY, out.trace);
-                    xsPrev = xe;
-                }
-            }
+            ColourSegment(v[i - 1], v[i], st.g_fPointX[i - 1], st.g_fPointY[i - 1], st.g_fPointX[i],
+                          st.g_fPointY[i], st.m_nAlarmHigh, st.m_nAlarmLow, st.g_fAlarmHighY,
+                          st.g_fAlarmLowY, c.out.trace);
+        }
+        if (!c.reloaded && c.n >= st.g_nReadingsPerScreen + 1) {
+            const double w = c.W;
+            st.g_fReadingStep = StoreFloat((w - w * 1.0 / 12.0) / st.g_nReadingsPerScreen);
+            st.g_nReadingsPerScreen =
+                TruncInt(w / st.g_fReadingStep + 1.0, 2, std::numeric_limits<int>::max());
+            c.out.repaintRequested = true;
         }
     }
+}
 
-    // Label texts.
+void UnzoomedNumbers(DrawingPass& c) {
+    const Divisions d = UnzoomedDivisions(c.st, c.W, c.n, c.reloaded);
+    for (int j = 0; j < d.count; ++j) {
+        c.st.g_nIndexLabel[j] = 1 + j * d.k;
+        const double pos = static_cast<double>(j) * d.k * c.st.g_fReadingStep + c.p.left;
+        if (pos < c.p.right) c.pending[c.pendingCount++] = {j, TruncPixel(pos)};
+    }
+}
+
+// Ticks and reading numbers of the zoomed level, x0 the first reading's x and d
+// the step between readings.
+void ZoomedTicks(DrawingPass& c, float x0, float d) {
+    GraphState& st = c.st;
+    if (!st.g_bFirstVisibleSet) {
+        st.m_nFirstVisible = TruncInt(-x0 / d, -kIndexLimit, kIndexLimit);
+        c.orders.setAlarmScrollPos = true;
+        c.orders.alarmScrollPos = st.m_nFirstVisible;
+        st.g_bFirstVisibleSet = 1;
+    }
+    const int m = TruncInt(c.W / d, 0, kIndexLimit);
+    int k = 1;
+    if (m >= 4) {
+        k = TruncInt((c.W / 4) / d, 0, kIndexLimit);
+    } else if (m == 3) {
+        k = TruncInt((c.W / 3) / d, 0, kIndexLimit);
+    } else if (m == 2) {
+        k = TruncInt((c.W / 2) / d, 0, kIndexLimit);
+    }
+    for (int j = 0; j < kIndexTicks; ++j) {
+        const int pj = st.m_nFirstVisible + j * k;
+        const double xrel = static_cast<double>(pj) * d + x0;
+        c.out.verticalGridX.push_back(TruncPixel(xrel));
+        st.g_nIndexTick[j] = pj;
+        st.g_nIndexLabel[j] = st.m_nFirstVisible + 1 + j * k;
+        const double pos = static_cast<double>(pj) * d + c.p.left + x0;
+        if (c.p.left <= pos && pos <= c.p.right) c.pending[c.pendingCount++] = {j, TruncPixel(pos)};
+    }
+}
+
+void ZoomedGraph(DrawingPass& c) {
+    GraphState& st = c.st;
+    c.orders.setAlarmScrollRange = true;
+    c.orders.alarmScrollMax = c.n;
+    RebuildZoomLevels(st, c.p, c.n);
+    const int z = st.g_nZoomLevel;
+    const float x0 = st.ReadingX(z)[0];
+    const float d = st.ReadingX(z)[1] - x0;
+    // Without two readings at this level there is no horizontal scale.
+    if (c.n < 2 || !FinitePositive(d) || !std::isfinite(x0)) return;
+    ZoomedTicks(c, x0, d);
+    // Zoomed pass, cut at the limit rows of this level.
+    st.g_fAlarmHighY =
+        ValueRow(st.m_nAlarmHigh, st.g_fAxisValue[z][0], st.g_fAxisValue[z][12], c.H);
+    st.g_fAlarmLowY = ValueRow(st.m_nAlarmLow, st.g_fAxisValue[z][0], st.g_fAxisValue[z][12], c.H);
+    const float* ry = st.ReadingY(z);
+    float xsPrev = x0;
+    for (int i = 1; i < c.n; ++i) {
+        const float xe = StoreFloat(static_cast<double>(i) * d + x0);
+        ColourSegment(c.v[i - 1], c.v[i], xsPrev, ry[i - 1], xe, ry[i], st.m_nAlarmHigh,
+                      st.m_nAlarmLow, st.g_fAlarmHighY, st.g_fAlarmLowY, c.out.trace);
+        xsPrev = xe;
+    }
+}
+
+// Label texts; the value labels in the strip and the reading numbers on the
+// frame, over an erased band.
+void LabelStep(DrawingPass& c) {
+    GraphState& st = c.st;
     const int z = st.CurrentLevel();
     for (int j = 0; j < kIndexLabels; ++j) FormatInt(st.m_strIndexLabel[j], st.g_nIndexLabel[j]);
     for (int k = 0; k < kAxisDivisions; ++k)
         FormatValue(st.m_strValueLabel[k], st.g_fAxisValue[z][k]);
-
-    // Value labels in the strip.
-    if (usable) {
-        out.drawValueLabels = true;
-        for (int k = 0; k < kAxisDivisions; ++k) {
-            ValueLabel& l = out.valueLabels[k];
-            l.text = st.m_strValueLabel[k];
-            l.widthClass = ValueLabelWidthClass(st.g_fAxisValue[z][k]);
-            l.tickY = H + 6 - (k * (H - 1)) / 12;
-            l.textX = ValueLabelTextX(st.g_fAxisValue[z][k]);
-            l.textY = H - 1 - (k * (H - 2)) / 12;
-        }
-
-        // Reading numbers on the frame, over an erased band.
-        out.eraseReadingNumbers = true;
-        out.readingNumberBand = {p.left, p.bottom + 33, p.left + W + 22, p.bottom + 33 + 29};
-        for (int i = 0; i < pendingCount; ++i) {
-            out.readingNumbers.push_back(
-                {st.m_strIndexLabel[pending[i].label], pending[i].x, p.bottom + 40});
-        }
+    if (!c.usable) return;
+    const int H = c.H;
+    c.out.drawValueLabels = true;
+    for (int k = 0; k < kAxisDivisions; ++k) {
+        ValueLabel& l = c.out.valueLabels[k];
+        l.text = st.m_strValueLabel[k];
+        l.widthClass = ValueLabelWidthClass(st.g_fAxisValue[z][k]);
+        l.tickY = H + 6 - (k * (H - 1)) / 12;
+        l.textX = ValueLabelTextX(st.g_fAxisValue[z][k]);
+        l.textY = H - 1 - (k * (H - 2)) / 12;
     }
-
-    // Sample timer.
-    if (in.restartSampleTimer) {
-        out.restartSampleTimer = true;
-        out.sampleIntervalMs = in.sampleIntervalMs;
+    c.out.eraseReadingNumbers = true;
+    c.out.readingNumberBand = {c.p.left, c.p.bottom + 33, c.p.left + c.W + 22,
+                               c.p.bottom + 33 + 29};
+    for (int i = 0; i < c.pendingCount; ++i) {
+        c.out.readingNumbers.push_back(
+            {st.m_strIndexLabel[c.pending[i].label], c.pending[i].x, c.p.bottom + 40});
     }
+}
 
-    // Alarm limit lines, drawn last.
-    if (usable) {
-        const double a0 = st.g_fAxisValue[z][0];
-        const double a12 = st.g_fAxisValue[z][12];
-        const double span = a12 - a0;
-        if (std::isfinite(span) && span != 0.0) {
-            out.drawAlarmRows = true;
-            out.alarmRowY[0] = TruncPixel(H - (st.m_nAlarmHigh - a0) * H / span);
-            out.alarmRowY[1] = TruncPixel(H - (st.m_nAlarmLow - a0) * H / span);
-        }
+// The alarm limit rows, drawn last.
+void AlarmRowStep(DrawingPass& c) {
+    if (!c.usable) return;
+    const int z = c.st.CurrentLevel();
+    const double a0 = c.st.g_fAxisValue[z][0];
+    const double a12 = c.st.g_fAxisValue[z][12];
+    const double span = a12 - a0;
+    if (!std::isfinite(span) || span == 0.0) return;
+    c.out.drawAlarmRows = true;
+    c.out.alarmRowY[0] = TruncPixel(c.H - (c.st.m_nAlarmHigh - a0) * c.H / span);
+    c.out.alarmRowY[1] = TruncPixel(c.H - (c.st.m_nAlarmLow - a0) * c.H / span);
+}
+
+}  // namespace
+
+void ComputeDrawing(GraphState& st, const ClientRect& client, MeasurementRecord& rec,
+                    const DrawingInputs& in, GraphDrawing& out, WidgetOrders& orders) {
+    out.Clear();
+    orders = WidgetOrders();
+    const PlotRect p = ComputePlotRect(client);
+    out.plot = p;
+    out.canDraw = p.Usable();
+    DrawingPass c{st,
+                  rec,
+                  out,
+                  orders,
+                  p,
+                  p.W,
+                  p.H,
+                  p.Usable(),
+                  ScreenCount(rec),
+                  rec.m_bReloaded != 0,
+                  rec.m_fScreenValue.data(),
+                  {},
+                  0};
+    BeginDrawing(c, in);
+    TrackLineStep(c);
+    GridStep(c);
+    ValueWindowStep(c);
+    UnzoomedPass(c);
+    // Reading numbers (unzoomed) or the zoomed graph.
+    if (c.usable) {
+        if (st.g_bNotZoomed)
+            UnzoomedNumbers(c);
+        else
+            ZoomedGraph(c);
     }
+    LabelStep(c);
+    AlarmRowStep(c);
+}
+
+void ComputeDrawing(GraphState& state, const ClientRect& client, MeasurementRecord& record,
+                    const DrawingInputs& inputs, GraphDrawing& out) {
+    WidgetOrders orders;
+    ComputeDrawing(state, client, record, inputs, out, orders);
 }
 
 GraphDrawing ComputeDrawing(GraphState& state, const ClientRect& client, MeasurementRecord& record,

@@ -31,8 +31,7 @@ struct PlotRect {
 
 PlotRect ComputePlotRect(const ClientRect& client);
 
-// Normalised rectangle, left <= right and top <= bottom (right/bottom exclusive
-// as in the platform's rectangles).
+// Normalised rectangle, left <= right and top <= bottom (right/bottom exclusive).
 struct IntRect {
     int left = 0;
     int top = 0;
@@ -48,7 +47,7 @@ struct IntRect {
 enum class TraceColour { Red, Line };
 
 // One straight piece of the trace, plot-relative, endpoints already truncated.
-// As with the platform's lines, the end pixel itself is not set.
+// The end pixel itself is not set.
 struct TracePiece {
     int x1 = 0;
     int y1 = 0;
@@ -77,8 +76,6 @@ struct ReadingNumber {
 struct DrawingInputs {
     int alarmHighFromBar = 150;  // the alarm bar's limits, used while the FromBar flags are set
     int alarmLowFromBar = -50;
-    bool restartSampleTimer = false;  // MeterState::m_bRestartSampleTimer
-    int sampleIntervalMs = 2000;      // MeterState::m_nSampleInterval
 };
 
 struct GraphDrawing {
@@ -120,12 +117,21 @@ struct GraphDrawing {
     bool newDataCleared = false;  // m_bNewData was cleared
     bool trackFreshSet = false;   // g_bTrackFresh was set to 1
 
+    // The window grew: one more complete drawing is wanted.
+    bool repaintRequested = false;
+
+    // Empty every list, keeping its capacity, and reset the flags.
+    void Clear();
+};
+
+// What one drawing asks of the widgets around the graph.
+struct WidgetOrders {
     // Status bar panes 1 and 2, set only on an empty series.
     bool setStatusTexts = false;
     std::string statusTime;
     std::string statusTemp;
 
-    // Value scroll bar (panel 161), set on every drawing.
+    // The value scroll bar right of the graph, set on every drawing.
     int valueScrollMin = 0;
     int valueScrollMax = kValueScrollMax;
     int valueScrollPos = kValueScrollMax;
@@ -135,21 +141,14 @@ struct GraphDrawing {
     int alarmScrollMax = 0;  // range 0..alarmScrollMax
     bool setAlarmScrollPos = false;
     int alarmScrollPos = 0;
-
-    // Re-arm the sample timer with this period; the caller clears
-    // MeterState::m_bRestartSampleTimer.
-    bool restartSampleTimer = false;
-    int sampleIntervalMs = 0;
-
-    // The window grew: one more complete drawing is wanted.
-    bool repaintRequested = false;
-
-    // Empty every list, keeping its capacity, and reset the flags.
-    void Clear();
 };
 
-// One drawing: changes the state (and m_bNewData) in the drawing's order and
-// describes what to paint. Reusing `out` across drawings avoids allocation.
+// One drawing: changes the state (and m_bNewData) in the drawing's order,
+// describes what to paint and what the widgets around it show. Reusing `out`
+// across drawings avoids allocation.
+void ComputeDrawing(GraphState& state, const ClientRect& client, MeasurementRecord& record,
+                    const DrawingInputs& inputs, GraphDrawing& out, WidgetOrders& orders);
+// The same for a caller that only paints.
 void ComputeDrawing(GraphState& state, const ClientRect& client, MeasurementRecord& record,
                     const DrawingInputs& inputs, GraphDrawing& out);
 GraphDrawing ComputeDrawing(GraphState& state, const ClientRect& client, MeasurementRecord& record,

@@ -37,7 +37,7 @@ struct MouseResult {
     IntRect dragRectErase;
 
     bool repaint = false;         // invalidate the whole view (no erase) and update at once
-    bool startDragTimer = false;  // timer 3, 10 ms
+    bool startDragTimer = false;  // the drag watch, every 10 ms
     bool stopDragTimer = false;
     bool zoomLevelAdded = false;      // release: the level advanced
     bool disableAlarmScroll = false;  // UndoZoom: disable the alarm bar's scroll bar
@@ -56,7 +56,7 @@ MouseResult OnMouseMove(GraphState& state, const ClientRect& client,
                         const MeasurementRecord& record, MeterState& meter, Point pt);
 MouseResult OnLButtonUp(GraphState& state, const ClientRect& client,
                         const MeasurementRecord& record, MeterState& meter, Point pt);
-// Timer 3 tick with the cursor's client position: cancels a drag that left the plot.
+// The drag watch's tick with the cursor's client position: cancels a drag that left the plot.
 MouseResult OnDragWatch(GraphState& state, const ClientRect& client, MeterState& meter,
                         Point cursor);
 MouseResult OnUndoZoom(GraphState& state);

@@ -32,12 +32,6 @@ class PageBuilder {
     PrintPage& page_;
 };
 
-std::string Format(const char* fmt, double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, fmt, v);
-    return buf;
-}
-
 std::string FormatInt(int v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%d", v);
@@ -104,7 +98,7 @@ void GraphPage(const GraphState& state, const MeasurementRecord& rec, PageBuilde
 
     b.Text("Temperature", -750, 1025, PrintFont::Small);
     for (int k = 0; k < kAxisDivisions; ++k) {
-        b.Text(Format("%.1f", axis[k]), -800, 215 + 66 * k, PrintFont::Small);
+        b.Text(FormatReading(axis[k]), -800, 215 + 66 * k, PrintFont::Small);
     }
 
     int g = 1;
@@ -186,14 +180,7 @@ std::vector<PrintText> PrintPage::Texts() const {
 }
 
 int PrintedTableCount(const MeasurementRecord& rec) {
-    if (rec.m_bReloaded) {
-        const std::size_t size = std::min(
-            {rec.m_fScreenValue.size(), rec.m_strScreenUnit.size(), rec.m_strScreenTime.size()});
-        return Bounded(rec.m_nScreenCount, size);
-    }
-    const std::size_t size =
-        std::min({rec.m_fValue.size(), rec.m_strUnit.size(), rec.m_strTime.size()});
-    return Bounded(rec.m_nTotalCount, size);
+    return rec.m_bReloaded ? rec.ScreenInSeries() : rec.TotalInSeries();
 }
 
 int PrintPageCount(const MeasurementRecord& rec) {

@@ -53,9 +53,7 @@ std::string CsvField(const std::string& text) {
 
 std::string CsvValue(float value) {
     if (value == kNoValueMarker) return std::string();
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(value));
-    return buf;
+    return FormatReading(value);
 }
 
 std::string IsoLocalTime(TimeStamp t) {
@@ -83,10 +81,7 @@ std::string IsoTimeFromTimeText(const std::string& text) {
 }
 
 std::string FormatRecordCsv(const MeasurementRecord& record, const char* lineEnd) {
-    const int count =
-        std::clamp(record.m_nTotalCount, 0,
-                   static_cast<int>(std::min({record.m_fValue.size(), record.m_strUnit.size(),
-                                              record.m_strTime.size(), record.m_tTime.size()})));
+    const int count = record.TotalInSeries();
     std::string out = kCsvHeader;
     out += lineEnd;
     for (int i = 0; i < count; ++i) {

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "record/Counted.h"
+#include "record/LittleEndian.h"
 #include "record/TextListing.h"
 
 namespace mivora {
@@ -21,26 +22,10 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-void AppendU8(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xFFu));
-}
-
-void AppendU16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    AppendU8(out, v);
-    AppendU8(out, v >> 8);
-}
-
-void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    AppendU16(out, v & 0xFFFFu);
-    AppendU16(out, v >> 16);
-}
-
-void AppendFloat(std::vector<std::uint8_t>& out, float f) {
-    static_assert(sizeof(float) == 4, "IEEE single precision expected");
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &f, sizeof bits);
-    AppendU32(out, bits);
-}
+using le::PutFloat;
+using le::PutU16;
+using le::PutU32;
+using le::PutU8;
 
 // Reads the layout from a byte range. Every read checks what is left first, so
 // no length taken from the file is trusted before it has been compared with it.
@@ -57,31 +42,26 @@ class Reader {
     }
     bool U16(std::uint32_t& v) {
         if (Left() < 2) return false;
-        v = static_cast<std::uint32_t>(m_p[m_pos]) |
-            (static_cast<std::uint32_t>(m_p[m_pos + 1]) << 8);
+        v = le::GetU16(m_p + m_pos);
         m_pos += 2;
         return true;
     }
     bool U32(std::uint32_t& v) {
-        std::uint32_t lo = 0, hi = 0;
         if (Left() < 4) return false;
-        U16(lo);
-        U16(hi);
-        v = lo | (hi << 16);
+        v = le::GetU32(m_p + m_pos);
+        m_pos += 4;
         return true;
     }
     bool U64(std::uint64_t& v) {
-        std::uint32_t lo = 0, hi = 0;
         if (Left() < 8) return false;
-        U32(lo);
-        U32(hi);
-        v = static_cast<std::uint64_t>(lo) | (static_cast<std::uint64_t>(hi) << 32);
+        v = le::GetU64(m_p + m_pos);
+        m_pos += 8;
         return true;
     }
     bool Float(float& f) {
-        std::uint32_t bits = 0;
-        if (!U32(bits)) return false;
-        std::memcpy(&f, &bits, sizeof f);
+        if (Left() < 4) return false;
+        f = le::GetFloat(m_p + m_pos);
+        m_pos += 4;
         return true;
     }
     const std::uint8_t* Take(std::size_t n) {
@@ -132,13 +112,11 @@ std::string NarrowUtf16(const std::uint8_t* p, std::size_t nChars) {
     std::string s;
     s.reserve(nChars);
     for (std::size_t i = 0; i < nChars; ++i) {
-        const unsigned c =
-            static_cast<unsigned>(p[2 * i]) | (static_cast<unsigned>(p[2 * i + 1]) << 8);
+        const unsigned c = le::GetU16(p + 2 * i);
         if (c < 0x80u) {
             s.push_back(static_cast<char>(c));
         } else if (c >= 0xD800u && c < 0xDC00u && i + 1 < nChars) {
-            const unsigned next =
-                static_cast<unsigned>(p[2 * i + 2]) | (static_cast<unsigned>(p[2 * i + 3]) << 8);
+            const unsigned next = le::GetU16(p + 2 * i + 2);
             if (next >= 0xDC00u && next < 0xE000u) ++i;
             s.push_back('?');
         } else {
@@ -187,40 +165,37 @@ bool StringError(StringStatus status, std::uint64_t claimed, std::size_t left,
 void AppendArchiveString(std::vector<std::uint8_t>& out, const std::string& text) {
     const std::size_t n = text.size();
     if (n < 0xFFu) {
-        AppendU8(out, static_cast<std::uint32_t>(n));
+        PutU8(out, static_cast<std::uint32_t>(n));
     } else if (n < 0xFFFEu) {
-        AppendU8(out, 0xFFu);
-        AppendU16(out, static_cast<std::uint32_t>(n));
+        PutU8(out, 0xFFu);
+        PutU16(out, static_cast<std::uint32_t>(n));
     } else {
-        AppendU8(out, 0xFFu);
-        AppendU16(out, 0xFFFFu);
+        PutU8(out, 0xFFu);
+        PutU16(out, 0xFFFFu);
         if (static_cast<std::uint64_t>(n) < 0xFFFFFFFFull) {
-            AppendU32(out, static_cast<std::uint32_t>(n));
+            PutU32(out, static_cast<std::uint32_t>(n));
         } else {
-            AppendU32(out, 0xFFFFFFFFu);
-            AppendU32(out, static_cast<std::uint32_t>(static_cast<std::uint64_t>(n) & 0xFFFFFFFFu));
-            AppendU32(out, static_cast<std::uint32_t>(static_cast<std::uint64_t>(n) >> 32));
+            PutU32(out, 0xFFFFFFFFu);
+            PutU32(out, static_cast<std::uint32_t>(static_cast<std::uint64_t>(n) & 0xFFFFFFFFu));
+            PutU32(out, static_cast<std::uint32_t>(static_cast<std::uint64_t>(n) >> 32));
         }
     }
     out.insert(out.end(), text.begin(), text.end());
 }
 
 std::vector<std::uint8_t> EncodeDataFile(const MeasurementRecord& record, const MeterState& state) {
-    const int count = std::clamp(
-        record.m_nTotalCount, 0,
-        static_cast<int>(
-            std::min({record.m_fValue.size(), record.m_strUnit.size(), record.m_strTime.size()})));
+    const int count = record.TotalInSeries();
     const auto n = static_cast<std::size_t>(count);
     std::vector<std::uint8_t> out;
     out.reserve(4 + n * (4 + 2 + 18) + 32);
-    AppendU32(out, static_cast<std::uint32_t>(count));
-    for (std::size_t i = 0; i < n; ++i) AppendFloat(out, record.m_fValue[i]);
+    PutU32(out, static_cast<std::uint32_t>(count));
+    for (std::size_t i = 0; i < n; ++i) PutFloat(out, record.m_fValue[i]);
     for (std::size_t i = 0; i < n; ++i) AppendArchiveString(out, record.m_strUnit[i]);
     for (std::size_t i = 0; i < n; ++i) AppendArchiveString(out, record.m_strTime[i]);
     AppendArchiveString(out, state.m_strMaxText);
     AppendArchiveString(out, state.m_strMinText);
-    AppendFloat(out, state.m_fDisplayMax);
-    AppendFloat(out, state.m_fDisplayMin);
+    PutFloat(out, state.m_fDisplayMax);
+    PutFloat(out, state.m_fDisplayMin);
     return out;
 }
 

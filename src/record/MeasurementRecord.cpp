@@ -1,5 +1,7 @@
 #include "record/MeasurementRecord.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace mivora {
@@ -35,6 +37,18 @@ const std::vector<std::string>& IntervalNames() {
                                                     "30s",   "1min",  "2min",  "5min",
                                                     "10min", "30min", "45min", "60min"};
     return kNames;
+}
+
+int MeasurementRecord::TotalInSeries() const {
+    const std::size_t size =
+        std::min({m_fValue.size(), m_strUnit.size(), m_strTime.size(), m_tTime.size()});
+    return std::clamp(m_nTotalCount, 0, static_cast<int>(std::min<std::size_t>(size, INT_MAX)));
+}
+
+int MeasurementRecord::ScreenInSeries() const {
+    const std::size_t size =
+        std::min({m_fScreenValue.size(), m_strScreenUnit.size(), m_strScreenTime.size()});
+    return std::clamp(m_nScreenCount, 0, static_cast<int>(std::min<std::size_t>(size, INT_MAX)));
 }
 
 std::string FormatReading(float value) {

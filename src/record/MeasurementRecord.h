@@ -45,6 +45,10 @@ struct MeasurementRecord {
     bool m_bUnsaved = false;
 
     bool IsFull() const { return m_nTotalCount >= m_nMaxCount; }
+    // The counts as far as the series hold them (never negative): what code that
+    // walks a series may index.
+    int TotalInSeries() const;
+    int ScreenInSeries() const;
 };
 
 // Link, latest-frame and display-panel state that acquisition and the commands

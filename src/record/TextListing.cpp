@@ -47,10 +47,7 @@ std::string ListingLine(int number, float value, const std::string& unit, const 
 }
 
 std::string FormatListing(const MeasurementRecord& record) {
-    const int count = std::clamp(
-        record.m_nTotalCount, 0,
-        static_cast<int>(
-            std::min({record.m_fValue.size(), record.m_strUnit.size(), record.m_tTime.size()})));
+    const int count = record.TotalInSeries();
     std::string out;
     out.reserve(static_cast<std::size_t>(count + 1) * 76);
     out += kListingHeader;

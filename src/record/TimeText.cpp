@@ -23,6 +23,8 @@ std::string FormatLocalTime(TimeStamp t, const char* format) {
     return std::string(buf, n);
 }
 
-std::string FormatTimeText(TimeStamp t) { return FormatLocalTime(t, "%m-%d-%y/%H:%M:%S"); }
+std::string FormatTimeText(TimeStamp t) {
+    return FormatLocalTime(t, "%m-%d-%y/%H:%M:%S");
+}
 
 }  // namespace mivora

@@ -8,13 +8,13 @@ namespace mivora {
 using TimeStamp = std::int64_t;
 
 class IClock {
-public:
+  public:
     virtual ~IClock() = default;
     virtual TimeStamp Now() = 0;
 };
 
 class SystemClock final : public IClock {
-public:
+  public:
     TimeStamp Now() override;
 };
 

@@ -4,8 +4,6 @@
 #include <QPainter>
 #include <QSignalBlocker>
 
-#include "ui/CMVView.h"
-#include "ui/CMainFrame.h"
 #include "ui/ComboFocus.h"
 #include "ui/UiFonts.h"
 
@@ -24,7 +22,7 @@ bool IsSwallowedKey(const QEvent* event) {
 }
 }  // namespace
 
-CAlarmColorBar::CAlarmColorBar(QWidget* parent, CMVView& view, int alarmHigh, int alarmLow)
+CAlarmColorBar::CAlarmColorBar(QWidget* parent, int alarmHigh, int alarmLow)
     : QWidget(parent),
       m_comboLine(this),
       m_comboBg(this),
@@ -33,7 +31,6 @@ CAlarmColorBar::CAlarmColorBar(QWidget* parent, CMVView& view, int alarmHigh, in
       m_scrollBar(Qt::Horizontal, this),
       m_nHighValue(alarmHigh),
       m_nLowValue(alarmLow),
-      m_view(view),
       m_labelHigh("AlarmHI:", this),
       m_labelLow("Lo:", this),
       m_labelBg("BGColor", this),
@@ -67,9 +64,8 @@ CAlarmColorBar::CAlarmColorBar(QWidget* parent, CMVView& view, int alarmHigh, in
     connect(&m_editHigh, &QLineEdit::textChanged, this, &CAlarmColorBar::OnChangeAlarmHigh);
     connect(&m_editLow, &QLineEdit::textChanged, this, &CAlarmColorBar::OnChangeAlarmLow);
     connect(&m_comboBg, qOverload<int>(&QComboBox::activated), this,
-            &CAlarmColorBar::OnSelchangeBgColor);
-    connect(&m_comboLine, qOverload<int>(&QComboBox::activated), this,
-            &CAlarmColorBar::OnSelchangeLineColor);
+            &CAlarmColorBar::BackgroundChosen);
+    connect(&m_comboLine, qOverload<int>(&QComboBox::activated), this, &CAlarmColorBar::LineChosen);
     for (QWidget* w : {static_cast<QWidget*>(&m_editHigh), static_cast<QWidget*>(&m_editLow),
                        static_cast<QWidget*>(&m_comboBg), static_cast<QWidget*>(&m_comboLine)})
         w->installEventFilter(this);
@@ -77,47 +73,26 @@ CAlarmColorBar::CAlarmColorBar(QWidget* parent, CMVView& view, int alarmHigh, in
 
 void CAlarmColorBar::OnInitDialog(int bgColor, int lineColor) {
     m_fontCombo = ArialFont(11);
-    CMainFrame& frame = m_view.Frame();
-    frame.m_nBgColor = bgColor;
-    frame.m_nLineColor = lineColor;
-    m_comboBg.FillColors(frame.m_nBgColor);
-    m_comboLine.FillColors(frame.m_nLineColor);
+    m_comboBg.FillColors(bgColor);
+    m_comboLine.FillColors(lineColor);
     m_comboBg.setFont(m_fontCombo);
     m_comboLine.setFont(m_fontCombo);
     m_scrollBar.setEnabled(false);
 }
 
 void CAlarmColorBar::OnChangeAlarmHigh() {
-    m_view.m_bAlarmHighFromBar = false;
-    const int value = ParseLimitText(m_editHigh.text().toStdString());
-    m_view.m_nAlarmHigh = value;
-    m_nHighValue = value;
-    m_view.m_nAlarmLow = m_nLowValue;
-    ApplyLimits();
+    m_nHighValue = ParseLimitText(m_editHigh.text().toStdString());
+    emit HighLimitTyped(m_nHighValue, m_nLowValue);
 }
 
 void CAlarmColorBar::OnChangeAlarmLow() {
-    m_view.m_bAlarmLowFromBar = false;
-    const int value = ParseLimitText(m_editLow.text().toStdString());
-    m_view.m_nAlarmLow = value;
-    m_nLowValue = value;
-    m_view.m_nAlarmHigh = m_nHighValue;
-    ApplyLimits();
+    m_nLowValue = ParseLimitText(m_editLow.text().toStdString());
+    emit LowLimitTyped(m_nHighValue, m_nLowValue);
 }
 
-void CAlarmColorBar::ApplyLimits() {
-    m_view.m_barDisplay.update();
-    m_view.OnUpdate();
-}
-
-void CAlarmColorBar::OnSelchangeBgColor() {
-    m_view.Frame().m_nBgColor = m_comboBg.currentIndex();
-    m_view.OnUpdate();
-}
-
-void CAlarmColorBar::OnSelchangeLineColor() {
-    m_view.Frame().m_nLineColor = m_comboLine.currentIndex();
-    m_view.OnUpdate();
+void CAlarmColorBar::ShowTimeScroll(bool setRange, int max, bool setPos, int pos) {
+    if (setRange) m_scrollBar.setRange(0, max);
+    if (setPos) m_scrollBar.setValue(pos);
 }
 
 void CAlarmColorBar::paintEvent(QPaintEvent* /*event*/) {

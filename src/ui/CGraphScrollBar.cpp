@@ -23,7 +23,7 @@ int ValueScrollAfter(int position, int action, int trackedPosition) {
     }
 }
 
-CGraphScrollBar::CGraphScrollBar(QWidget* parent, CMVView& view)
+CGraphScrollBar::CGraphScrollBar(QWidget* parent, const CMVView& view)
     : QWidget(parent), m_view(view), m_sbValue(Qt::Vertical, this) {
     setObjectName("ScrollBar");
     hide();
@@ -31,16 +31,15 @@ CGraphScrollBar::CGraphScrollBar(QWidget* parent, CMVView& view)
     m_sbValue.setRange(0, kValueScrollMax);
     m_sbValue.setPageStep(8);
     m_sbValue.setTracking(true);
-    m_sbValue.setValue(view.m_nValueScrollPos);
+    m_sbValue.setValue(view.ValueScrollPos());
     connect(&m_sbValue, &QAbstractSlider::actionTriggered, this, &CGraphScrollBar::OnAction);
 }
 
 void CGraphScrollBar::OnAction(int action) {
-    const int pos = ValueScrollAfter(m_view.m_nValueScrollPos, action, m_sbValue.sliderPosition());
-    m_view.m_nValueScrollPos = pos;
+    const int pos = ValueScrollAfter(m_view.ValueScrollPos(), action, m_sbValue.sliderPosition());
     // The action's own step is replaced by ours.
     m_sbValue.setSliderPosition(pos);
-    m_view.update();
+    emit PositionChosen(pos);
 }
 
 void CGraphScrollBar::ShowPosition(int position) {

@@ -15,16 +15,20 @@ int ValueScrollAfter(int position, int action, int trackedPosition);
 class CGraphScrollBar : public QWidget {
     Q_OBJECT
   public:
-    CGraphScrollBar(QWidget* parent, CMVView& view);
+    CGraphScrollBar(QWidget* parent, const CMVView& view);
 
     // The graph shows the view's position on the bar every time it draws.
     void ShowPosition(int position);
     QScrollBar& Bar() { return m_sbValue; }
 
+  signals:
+    // The user moved the value window.
+    void PositionChosen(int position);
+
   private:
     void OnAction(int action);
 
-    CMVView& m_view;
+    const CMVView& m_view;
     QScrollBar m_sbValue;
 };
 

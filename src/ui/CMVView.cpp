@@ -15,15 +15,15 @@ CMVView::CMVView(CMainFrame& frame, CMVDoc& doc, const ViewSettings& settings)
     : QWidget(&frame),
       m_frame(frame),
       m_doc(doc),
-      m_barAlarm(&frame, *this, settings.nAlarmHigh, settings.nAlarmLow),
+      m_graph(std::make_unique<mivora::GraphState>()),
+      m_barAlarm(&frame, settings.nAlarmHigh, settings.nAlarmLow),
       m_barDisplay(&frame, *this, settings.nSampleRate),
       m_barScroll(&frame, *this),
       m_barList(&frame),
-      m_nAlarmHigh(settings.nAlarmHigh),
-      m_nAlarmLow(settings.nAlarmLow),
       m_sampleTimer(this),
-      m_graph(std::make_unique<mivora::GraphState>()),
       m_dragTimer(this) {
+    m_graph->m_nAlarmHigh = settings.nAlarmHigh;
+    m_graph->m_nAlarmLow = settings.nAlarmLow;
     setObjectName("View");
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -32,22 +32,24 @@ CMVView::CMVView(CMainFrame& frame, CMVDoc& doc, const ViewSettings& settings)
     setFocusPolicy(Qt::ClickFocus);
     setFocus();
     m_barAlarm.OnInitDialog(settings.nBgColor, settings.nLineColor);
-    m_doc.SetView(this);
+    connect(&m_barAlarm, &CAlarmColorBar::HighLimitTyped, this, &CMVView::OnHighLimitTyped);
+    connect(&m_barAlarm, &CAlarmColorBar::LowLimitTyped, this, &CMVView::OnLowLimitTyped);
+    connect(&m_barAlarm, &CAlarmColorBar::BackgroundChosen, this, &CMVView::OnUpdate);
+    connect(&m_barAlarm, &CAlarmColorBar::LineChosen, this, &CMVView::OnUpdate);
+    connect(&m_barScroll, &CGraphScrollBar::PositionChosen, this, &CMVView::SetValueScrollPos);
     mivora::MeasurementRecord& r = Record();
     r.m_nScreenCount = 0;
     r.m_nTotalCount = 0;
     r.m_nMaxCount = mivora::kMaxCount;
-    r.m_fMax = -100.0f;
-    r.m_fMin = 2000.0f;
+    r.m_fMax = mivora::kMaxStart;
+    r.m_fMin = mivora::kMinStart;
     r.m_fScreenValue[0] = -500.0f;
     connect(&m_sampleTimer, &QTimer::timeout, this, &CMVView::OnSampleTimer);
     m_dragTimer.setInterval(10);
     connect(&m_dragTimer, &QTimer::timeout, this, &CMVView::OnDragWatch);
 }
 
-CMVView::~CMVView() {
-    m_doc.SetView(nullptr);
-}
+CMVView::~CMVView() = default;
 
 mivora::MeasurementRecord& CMVView::Record() {
     return m_doc.Record();
@@ -108,11 +110,19 @@ void CMVView::OnUpdate() {
 }
 
 void CMVView::SelectInterval(int index) {
-    m_frame.Acquisition().SelectInterval(index);
+    m_frame.Acquire([index](mivora::Acquisition& acq) { acq.SelectInterval(index); });
+    ArmSampleTimer();
+}
+
+void CMVView::ArmSampleTimer() {
+    mivora::MeterState& s = State();
+    if (!s.m_bRestartSampleTimer) return;
+    if (s.m_nSampleInterval > 0) m_sampleTimer.start(s.m_nSampleInterval);
+    s.m_bRestartSampleTimer = false;
 }
 
 void CMVView::OnSampleTimer() {
-    m_frame.Acquisition().OnSampleTick();
+    m_frame.Acquire([](mivora::Acquisition& acq) { acq.OnSampleTick(); });
 }
 
 bool CMVView::CanSave() const {
@@ -135,6 +145,27 @@ void CMVView::OnUndoZoom() {
     ApplyMouseResult(mivora::OnUndoZoom(*m_graph));
 }
 
+void CMVView::OnHighLimitTyped(int high, int low) {
+    m_graph->m_bAlarmHighFromBar = 0;
+    m_graph->m_nAlarmHigh = high;
+    m_graph->m_nAlarmLow = low;
+    m_barDisplay.update();
+    OnUpdate();
+}
+
+void CMVView::OnLowLimitTyped(int high, int low) {
+    m_graph->m_bAlarmLowFromBar = 0;
+    m_graph->m_nAlarmLow = low;
+    m_graph->m_nAlarmHigh = high;
+    m_barDisplay.update();
+    OnUpdate();
+}
+
+void CMVView::SetValueScrollPos(int position) {
+    m_graph->m_nValueScrollPos = position;
+    update();
+}
+
 void CMVView::OnFilePrint() {
     if (!CanPrint()) return;
     QString error;
@@ -147,12 +178,12 @@ void CMVView::OnFilePrint() {
 }
 
 QColor CMVView::BackgroundColor() const {
-    const ColorRef ref = m_barAlarm.m_comboBg.GetSelectedColor();
+    const ColorRef ref = m_barAlarm.BackgroundRef();
     return ref == kColorError ? QColor(Qt::white) : ColorFromRef(ref);
 }
 
 QColor CMVView::LineColor() const {
-    const ColorRef ref = m_barAlarm.m_comboLine.GetSelectedColor();
+    const ColorRef ref = m_barAlarm.LineRef();
     return ref == kColorError ? QColor(Qt::black) : ColorFromRef(ref);
 }
 
@@ -161,8 +192,8 @@ mivora::ClientRect CMVView::ViewClientRect() const {
 }
 
 GraphColours CMVView::CurrentColours() const {
-    const ColorRef bg = m_barAlarm.m_comboBg.GetSelectedColor();
-    const ColorRef line = m_barAlarm.m_comboLine.GetSelectedColor();
+    const ColorRef bg = m_barAlarm.BackgroundRef();
+    const ColorRef line = m_barAlarm.LineRef();
     return GraphColoursFor(bg == kColorError ? QColor() : ColorFromRef(bg),
                            line == kColorError ? QColor() : ColorFromRef(line));
 }
@@ -177,49 +208,31 @@ void CMVView::DrawGraph() {
         m_screen = QImage(size(), QImage::Format_RGB32);
         m_screen.fill(ButtonFaceColour());
     }
-    mivora::GraphState& g = *m_graph;
-    g.m_nAlarmHigh = m_nAlarmHigh;
-    g.m_nAlarmLow = m_nAlarmLow;
-    g.m_bAlarmHighFromBar = m_bAlarmHighFromBar ? 1 : 0;
-    g.m_bAlarmLowFromBar = m_bAlarmLowFromBar ? 1 : 0;
-    g.m_nValueScrollPos = m_nValueScrollPos;
-    g.m_nFirstVisible = m_nFirstVisible;
-
-    mivora::MeterState& s = State();
     mivora::DrawingInputs in;
-    in.alarmHighFromBar = m_barAlarm.m_nHighValue;
-    in.alarmLowFromBar = m_barAlarm.m_nLowValue;
-    in.restartSampleTimer = s.m_bRestartSampleTimer;
-    in.sampleIntervalMs = s.m_nSampleInterval;
-    mivora::ComputeDrawing(g, ViewClientRect(), Record(), in, m_drawing);
+    in.alarmHighFromBar = m_barAlarm.HighValue();
+    in.alarmLowFromBar = m_barAlarm.LowValue();
+    const bool zoomed = CanUndoZoom();
+    mivora::WidgetOrders orders;
+    mivora::ComputeDrawing(*m_graph, ViewClientRect(), Record(), in, m_drawing, orders);
     const mivora::GraphDrawing& d = m_drawing;
 
-    // The limits as drawn (copied from the bar, reversed ones exchanged).
-    m_nAlarmHigh = g.m_nAlarmHigh;
-    m_nAlarmLow = g.m_nAlarmLow;
-    m_nFirstVisible = g.m_nFirstVisible;
-
-    if (d.setStatusTexts) {
+    if (orders.setStatusTexts) {
         if (QLabel* pane = m_frame.StatusPane(1))
-            pane->setText(QString::fromStdString(d.statusTime));
+            pane->setText(QString::fromStdString(orders.statusTime));
         if (QLabel* pane = m_frame.StatusPane(2))
-            pane->setText(QString::fromStdString(d.statusTemp));
+            pane->setText(QString::fromStdString(orders.statusTemp));
     }
-    m_barScroll.ShowPosition(d.valueScrollPos);
-    if (d.setAlarmScrollRange) m_barAlarm.m_scrollBar.setRange(0, d.alarmScrollMax);
-    if (d.setAlarmScrollPos) m_barAlarm.m_scrollBar.setValue(d.alarmScrollPos);
-    if (d.restartSampleTimer) {
-        if (d.sampleIntervalMs > 0) m_sampleTimer.start(d.sampleIntervalMs);
-        s.m_bRestartSampleTimer = false;
-    }
+    m_barScroll.ShowPosition(orders.valueScrollPos);
+    m_barAlarm.ShowTimeScroll(orders.setAlarmScrollRange, orders.alarmScrollMax,
+                              orders.setAlarmScrollPos, orders.alarmScrollPos);
 
-    m_painter.Paint(m_screen, d, CurrentColours(), m_frame.m_font, ButtonFaceColour(),
+    m_painter.Paint(m_screen, d, CurrentColours(), m_frame.GraphFont(), ButtonFaceColour(),
                     FrameOrigin());
 
     // The window grew: one more complete drawing.
     if (d.repaintRequested) QTimer::singleShot(0, this, [this] { update(); });
     // A drawing of an empty series ends any zoom: UndoZoom follows at once.
-    UpdateCommandStates();
+    if (zoomed && !CanUndoZoom()) UpdateCommandStates();
 }
 
 void CMVView::RedrawNow() {
@@ -324,7 +337,7 @@ void CMVView::ApplyMouseResult(const mivora::MouseResult& r) {
     if (!dirty.isEmpty()) ShowScreenRect(dirty);
     if (r.startDragTimer) m_dragTimer.start(10);
     if (r.stopDragTimer) m_dragTimer.stop();
-    if (r.disableAlarmScroll) m_barAlarm.m_scrollBar.setEnabled(false);
+    if (r.disableAlarmScroll) m_barAlarm.DisableTimeScroll();
     if (r.repaint) {
         // The repaint removes whatever band was on the screen.
         m_band = mivora::IntRect();

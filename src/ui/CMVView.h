@@ -6,10 +6,10 @@
 // What a graph painter needs:
 //   Record()            the measurement record (screen series, counts, extremes)
 //   State()             link, latest-frame and sampling state (m_bRubberBand ...)
-//   m_nAlarmHigh/Low    the limits (copied from the alarm bar at every repaint
-//                       while m_bAlarmHighFromBar / m_bAlarmLowFromBar are set)
-//   m_nValueScrollPos   0..72, the value window's position
-//   m_nFirstVisible     first visible reading while zoomed
+//   Graph()             the limits as drawn (taken from the alarm bar at every
+//                       drawing while m_bAlarmHighFromBar / m_bAlarmLowFromBar
+//                       are set), the value window's position, the first
+//                       visible reading while zoomed
 //   BackgroundColor(), LineColor()   the two colour lists (index 14 = none)
 //   paintGraph(QPainter&)            the hook every repaint calls
 //   Frame().StatusPane(1|2)          the two readout panes
@@ -69,18 +69,35 @@ class CMVView : public QWidget {
     void OnUpdate();
     // The interval list's choice (through the core).
     void SelectInterval(int index);
+    // Starts the sample timer anew when the acquisition chose an interval.
+    void ArmSampleTimer();
     // Sample timer tick.
     void OnSampleTimer();
 
     // Command states.
     bool CanSave() const;
     bool CanPrint() const;
-    virtual bool CanUndoZoom() const;
+    bool CanUndoZoom() const;
     void UpdateCommandStates();
 
-    // Commands the view handles; the graph and printing fill these in.
-    virtual void OnUndoZoom();
-    virtual void OnFilePrint();
+    // Commands the view handles.
+    void OnUndoZoom();
+    void OnFilePrint();
+
+    // The limits as drawn, the value window's position (0..72) and the first
+    // visible reading while zoomed; the graph's state holds them.
+    int AlarmHigh() const { return m_graph->m_nAlarmHigh; }
+    int AlarmLow() const { return m_graph->m_nAlarmLow; }
+    int ValueScrollPos() const { return m_graph->m_nValueScrollPos; }
+    int FirstVisible() const { return m_graph->m_nFirstVisible; }
+    // The value scroll bar's choice: the graph follows.
+    void SetValueScrollPos(int position);
+
+    // The four panels.
+    CAlarmColorBar& AlarmBar() { return m_barAlarm; }
+    CMeterDisplayBar& DisplayBar() { return m_barDisplay; }
+    CGraphScrollBar& ScrollBar() { return m_barScroll; }
+    CReadingListBar& ListBar() { return m_barList; }
 
     // The colours of the two lists; no selection gives white and black.
     QColor BackgroundColor() const;
@@ -100,24 +117,11 @@ class CMVView : public QWidget {
     GraphColours CurrentColours() const;
     // Invalidates the whole view (no erase) and updates it at once.
     void RedrawNow();
-    // Timer 3: watches a zoom drag; ticks every 10 ms from the press.
+    // Watches a zoom drag; ticks every 10 ms from the press.
     QTimer& DragTimer() { return m_dragTimer; }
     void OnDragWatch();
     // The drag rectangle on the screen, empty when none.
     mivora::IntRect DragBand() const { return m_band; }
-
-    // The four panels; declared in their creation order.
-    CAlarmColorBar m_barAlarm;
-    CMeterDisplayBar m_barDisplay;
-    CGraphScrollBar m_barScroll;
-    CReadingListBar m_barList;
-
-    int m_nAlarmHigh;
-    int m_nAlarmLow;
-    bool m_bAlarmHighFromBar = true;
-    bool m_bAlarmLowFromBar = true;
-    int m_nValueScrollPos = 72;
-    int m_nFirstVisible = 0;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -128,9 +132,13 @@ class CMVView : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
     // Paints the graph over the whole view; until the graph is drawn, the plot
     // stays the background colour.
-    virtual void paintGraph(QPainter& painter);
+    void paintGraph(QPainter& painter);
 
   private:
+    // A limit typed in the alarm bar: drawn from now on as typed, with the
+    // other limit re-applied from the bar.
+    void OnHighLimitTyped(int high, int low);
+    void OnLowLimitTyped(int high, int low);
     // One drawing of the graph: computed by the core, painted into m_screen,
     // with its effects on the panels, the status bar and the timers.
     void DrawGraph();
@@ -141,8 +149,15 @@ class CMVView : public QWidget {
     // The rectangle, in the frame's coordinates, the panels are placed in.
     QRect LayoutRect() const;
 
-    QTimer m_sampleTimer;
+    // Before the panels, which read it while they are built.
     std::unique_ptr<mivora::GraphState> m_graph;
+    // The four panels; declared in their creation order.
+    CAlarmColorBar m_barAlarm;
+    CMeterDisplayBar m_barDisplay;
+    CGraphScrollBar m_barScroll;
+    CReadingListBar m_barList;
+
+    QTimer m_sampleTimer;
     mivora::GraphDrawing m_drawing;
     GraphPainter m_painter;
     QImage m_screen;

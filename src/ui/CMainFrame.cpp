@@ -1,11 +1,7 @@
 #include "ui/CMainFrame.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDialog>
-#include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -15,9 +11,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "app/Version.h"
 #include "platform/gui/HelpViewer.h"
@@ -26,7 +19,6 @@
 #include "ui/CMVDoc.h"
 #include "ui/CMVView.h"
 #include "ui/CNoticeLabel.h"
-#include "ui/CPortDialog.h"
 #include "ui/UiFonts.h"
 
 // The images are compiled into this static library: register them explicitly.
@@ -42,32 +34,6 @@ namespace {
 
 constexpr int kPaneWidth = 150;
 const char* const kReady = "Ready";
-constexpr int kNoDataSeconds = 5;
-const char* const kCsvFilter = "CSV Files (*.csv)";
-
-// Shows the wait cursor for as long as it lives.
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// A failed Save names the file the user chose, whichever of the data file and
-// its listing could not be written; the reason is kept.
-QString SaveErrorText(const mivora::FileResult& result) {
-    std::string reason = result.error;
-    for (const std::string& file : {result.listingPath, result.dataPath}) {
-        if (!file.empty() && reason.rfind(file + ": ", 0) == 0) {
-            reason.erase(0, file.size() + 2);
-            break;
-        }
-    }
-    return QString::fromStdString("The recording was not saved as " + result.dataPath + ": " +
-                                  reason);
-}
-
 }  // namespace
 
 CMainFrame::CMainFrame(CMVDoc& doc, QWidget* parent)
@@ -104,6 +70,8 @@ CMainFrame::CMainFrame(CMVDoc& doc, QWidget* parent)
     m_state.m_bOnLine = false;
     m_state.m_bSampleIndexUnset = true;
     m_state.m_bDataBlink = false;
+    // The interval list shows the settings file's choice until the user picks one.
+    m_state.m_nIntervalIndex = settings.nSampleRate;
 
     ViewSettings vs;
     vs.nSampleRate = settings.nSampleRate;
@@ -111,12 +79,22 @@ CMainFrame::CMainFrame(CMVDoc& doc, QWidget* parent)
     vs.nAlarmLow = settings.nAlarmLow;
     vs.nBgColor = settings.nBgColor;
     vs.nLineColor = settings.nLineColor;
+    m_nBgColor = settings.nBgColor;
+    m_nLineColor = settings.nLineColor;
     m_view = new CMVView(*this, m_doc, vs);
+    // The lists' choices; the indices read from the settings file stay as they
+    // were until one is chosen.
+    connect(&m_view->AlarmBar(), &CAlarmColorBar::BackgroundChosen, this,
+            [this](int index) { m_nBgColor = index; });
+    connect(&m_view->AlarmBar(), &CAlarmColorBar::LineChosen, this,
+            [this](int index) { m_nLineColor = index; });
     setCentralWidget(m_view);
 
     connect(&m_comm, &mivora::SerialLink::BytesReceived, this, [this](const QByteArray& bytes) {
-        m_acq.OnReceive(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                        static_cast<std::size_t>(bytes.size()));
+        Acquire([&bytes](mivora::Acquisition& acq) {
+            acq.OnReceive(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                          static_cast<std::size_t>(bytes.size()));
+        });
     });
     connect(&m_comm, &mivora::SerialLink::LinkLost, this, &CMainFrame::OnLinkLost);
     connect(&m_comm, &mivora::SerialLink::OpenStateChanged, this,
@@ -180,7 +158,7 @@ void CMainFrame::CreateActions() {
         addAction(a);
     }
 
-    // The platform's standard commands, reached by keys only.
+    // New, Open and Save of the standard file commands, reached by keys only.
     m_actStdNew = make("New", "", "New", "");
     m_actStdNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     m_actStdOpen = make("Open", "", "Open", "");
@@ -355,373 +333,6 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
     return QMainWindow::eventFilter(watched, e);
 }
 
-// --- the core's requests -------------------------------------------------
-
-void CMainFrame::InvalidateArea(mivora::DisplayArea area) {
-    if (m_view) m_view->m_barDisplay.InvalidateArea(area);
-}
-
-void CMainFrame::InvalidateDisplay() {
-    if (m_view) m_view->m_barDisplay.update();
-}
-
-void CMainFrame::AppendListRow(const mivora::ListRow& row) {
-    if (!m_view) return;
-    m_view->m_barList.AppendRow(row);
-    m_view->UpdateCommandStates();
-}
-
-void CMainFrame::ClearList() {
-    if (!m_view) return;
-    m_view->m_barList.DeleteAllItems();
-    m_view->UpdateCommandStates();
-}
-
-void CMainFrame::ClosePort() {
-    m_comm.Close();
-    StopWatchingForData();
-}
-
-void CMainFrame::ShowCapacityMessage(const std::string& text) {
-    m_prompts->Inform(this, QString::fromStdString(text));
-}
-
-void CMainFrame::RedrawGraph() {
-    m_doc.UpdateAllViews();
-}
-
-void CMainFrame::OnLinkLost(const QString& message) {
-    StopWatchingForData();
-    m_state.m_bOnLine = false;
-    InvalidateArea(mivora::DisplayArea::OnLine);
-    m_prompts->Error(this, message);
-}
-
-// --- Tools menu ------------------------------------------------------------
-
-void CMainFrame::OnOnOff() {
-    m_acq.TakeIntervalOnSwitchOn();
-    if (m_doc.Record().IsFull()) {
-        if (m_prompts->AskYesNo(this, mivora::kSaveQuestion)) {
-            // Without a saved file the full record would be thrown away: keep
-            // it, and keep the link off.
-            if (OnSave() != SaveOutcome::Saved) return;
-        }
-        m_acq.RestartFullRecord();
-    }
-    if (!m_state.m_bOnLine) {
-        const mivora::SerialOpenResult result = m_comm.Open(ComDevice(m_state.m_nComPort));
-        if (result.ok) {
-            m_state.m_bOnLine = true;
-            WatchForData();
-        } else {
-            ReportOpenFailure(result);
-        }
-    } else {
-        m_comm.Close();
-        m_state.m_bOnLine = false;
-        StopWatchingForData();
-    }
-    InvalidateArea(mivora::DisplayArea::OnLine);
-}
-
-void CMainFrame::OnSelectCom() {
-    // Shift as it is now: a release seen by a menu or another window counts too.
-    m_acq.SelectCom(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
-}
-
-void CMainFrame::OnClearScreen() {
-    m_acq.ClearScreen();
-}
-
-void CMainFrame::OnClearAll() {
-    m_acq.ClearAll();
-}
-
-// --- File menu ---------------------------------------------------------------
-
-CMainFrame::SaveOutcome CMainFrame::OnSave() {
-    const mivora::TimeStamp now = m_clock.Now();
-    const QString proposed =
-        QDir(LastFolder()).filePath(QString::fromStdString(mivora::ProposedDataFileName(now)));
-    const QString path = m_prompts->SaveFileName(this, proposed, kDataFileFilter, "Mvrlog");
-    if (path.isEmpty()) return SaveOutcome::Cancelled;
-    mivora::FileResult result;
-    {
-        const WaitCursor wait;
-        result = mivora::SaveRecording(*m_fs, path.toStdString(), now, m_doc.Record());
-    }
-    if (!result.ok) {
-        m_prompts->Error(this, SaveErrorText(result));
-        return SaveOutcome::Failed;
-    }
-    m_doc.Record().m_bUnsaved = false;
-    RememberFolder(path);
-    return SaveOutcome::Saved;
-}
-
-bool CMainFrame::ReadDataFile(const QString& path, mivora::DataFileContents& contents) {
-    mivora::FileResult result;
-    {
-        const WaitCursor wait;
-        result = mivora::LoadDataFile(*m_fs, path.toStdString(), contents);
-    }
-    if (!result.ok) m_prompts->Error(this, QString::fromStdString(result.error));
-    return result.ok;
-}
-
-bool CMainFrame::MayReplaceRecord() {
-    // The first frame after a load empties the record: it must be saved or given up now.
-    if (!m_doc.Record().m_bUnsaved) return true;
-    switch (m_prompts->AskYesNoCancel(this, mivora::kSaveQuestion)) {
-        case mivora::IPrompts::Answer::Yes:
-            return OnSave() == SaveOutcome::Saved;
-        case mivora::IPrompts::Answer::No:
-            return true;
-        case mivora::IPrompts::Answer::Cancel:
-            break;
-    }
-    return false;
-}
-
-void CMainFrame::ShowLoadedFile(const mivora::DataFileContents& contents, bool fillList) {
-    mivora::ApplyDataFile(contents, m_doc.Record(), m_state);
-    m_acq.FileLoaded();
-    InvalidateDisplay();
-    if (fillList) RefillList();
-    m_doc.UpdateAllViews();
-}
-
-void CMainFrame::OnOpen() {
-    const QString path = m_prompts->OpenFileName(this, kDataFileFilter, LastFolder());
-    if (path.isEmpty()) return;
-    RememberFolder(path);
-    mivora::DataFileContents contents;
-    if (!ReadDataFile(path, contents) || !MayReplaceRecord()) return;
-    ShowLoadedFile(contents, true);
-}
-
-bool CMainFrame::OpenDataFile(const QString& path, QString& error) {
-    mivora::DataFileContents contents;
-    mivora::FileResult result;
-    {
-        const WaitCursor wait;
-        result = mivora::LoadDataFile(*m_fs, path.toStdString(), contents);
-    }
-    if (!result.ok) {
-        error = QString::fromStdString(result.error);
-        return false;
-    }
-    ShowLoadedFile(contents, true);
-    return true;
-}
-
-QString CMainFrame::FirstJournalPath() {
-    return QString::fromStdString(mivora::SettingsDirectory() + "/" + mivora::WindowJournalName(1));
-}
-
-QString CMainFrame::JournalPath() const {
-    return QString::fromStdString(m_journal.Path());
-}
-
-namespace {
-
-// The window journals left in `folder`, in the order of their numbers.
-std::vector<std::string> WindowJournalsIn(const std::string& folder) {
-    std::vector<std::pair<int, std::string>> found;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        const int n = mivora::WindowJournalNumber(entry.path().filename().string());
-        if (n > 0) found.emplace_back(n, entry.path().string());
-    }
-    std::sort(found.begin(), found.end());
-    std::vector<std::string> paths;
-    for (const auto& f : found) paths.push_back(f.second);
-    return paths;
-}
-
-}  // namespace
-
-void CMainFrame::StartJournal() {
-    const std::string folder = mivora::SettingsDirectory();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-
-    // This window's journal: the first name no running program holds.
-    std::string own, error;
-    for (int n = 1; n <= mivora::kMaxWindowJournals && own.empty(); ++n) {
-        const std::string path = folder + "/" + mivora::WindowJournalName(n);
-        const mivora::FileLock::Result r = m_journalLock.Lock(path, error);
-        if (r == mivora::FileLock::Result::Locked) own = path;
-        if (r == mivora::FileLock::Result::Failed) break;
-    }
-
-    // Journals that no running program holds were left by one that ended uncleanly.
-    std::vector<mivora::JournalEntry> recovered;
-    std::string recoveredFrom;
-    for (const std::string& path : WindowJournalsIn(folder)) {
-        mivora::FileLock probe;
-        std::string ignored;
-        if (path != own && probe.Lock(path, ignored) != mivora::FileLock::Result::Locked) continue;
-        mivora::JournalContents left;
-        const bool readable = mivora::ReadJournal(*m_fs, path, left, ignored);
-        if (readable && !left.entries.empty() && !recoveredFrom.empty()) {
-            continue;  // one recording at a time: the next start offers this one
-        }
-        if (readable && !left.entries.empty() &&
-            m_prompts->AskYesNo(this, QString::fromStdString(mivora::RecoveryQuestion(left)))) {
-            if (left.DamagedInside()) KeepDamagedJournal(path, left);
-            mivora::MeasurementRecord& r = m_doc.Record();
-            mivora::RestoreFromJournal(left, r, m_state);
-            m_view->m_barList.DeleteAllItems();
-            FillList(r.m_fValue, r.m_strUnit, r.m_strTime, r.m_nTotalCount);
-            InvalidateDisplay();
-            RedrawGraph();
-            recovered = left.entries;
-            recoveredFrom = path;
-        } else if (path != own) {
-            m_fs->Remove(path, ignored);
-        }
-    }
-
-    if (own.empty()) {
-        ReportJournalProblem(
-            QString::fromStdString(error.empty() ? "no free journal name in " + folder : error));
-    } else if (!m_journal.Open(own, true, error, recovered)) {
-        ReportJournalProblem(QString::fromStdString(error));
-    } else if (!recoveredFrom.empty() && recoveredFrom != own) {
-        // The readings are in this window's journal now.
-        std::string ignored;
-        m_fs->Remove(recoveredFrom, ignored);
-    }
-}
-
-void CMainFrame::KeepDamagedJournal(const std::string& path,
-                                    const mivora::JournalContents& contents) {
-    mivora::FileBytes bytes;
-    std::string error;
-    const std::string copy = path + ".damaged";
-    if (!m_fs->ReadAll(path, bytes, error) || !m_fs->WriteAll({{copy, bytes}}, error)) {
-        ReportJournalProblem(
-            QString::fromStdString("the damaged journal cannot be kept: " + error));
-        return;
-    }
-    m_prompts->Notify(this,
-                      QString::fromStdString(
-                          "The recovery journal was damaged: " +
-                          mivora::Counted(contents.entries.size(), "reading was", "readings were") +
-                          " recovered and " +
-                          mivora::Counted(contents.skippedBytes, "damaged byte", "damaged bytes") +
-                          " skipped. A copy is kept as " + copy + "."));
-}
-
-void CMainFrame::ReportJournalProblem(const QString& reason) {
-    // Recording goes on: readings are stamped when they arrive, never held by a box.
-    SetNotice(Notice::Journal, "No recovery journal: " + reason);
-    if (m_bJournalWarned) return;
-    m_bJournalWarned = true;
-    m_prompts->Notify(this, "The recovery journal cannot be written: " + reason +
-                                "\nRecording goes on; save the readings before closing.");
-}
-
-void CMainFrame::SetNotice(Notice kind, const QString& text) {
-    m_notices[static_cast<int>(kind)] = text;
-    QStringList shown;
-    for (const QString& t : m_notices)
-        if (!t.isEmpty()) shown << t;
-    m_notice->setText(shown.join("  |  "));
-    // The whole text even where the bar is too narrow for it.
-    m_notice->setToolTip(m_notice->text());
-}
-
-void CMainFrame::ReadingCommitted(int index) {
-    if (!m_journal.IsOpen()) return;
-    std::string error;
-    if (!m_journal.AppendReading(m_doc.Record(), index, error))
-        ReportJournalProblem(QString::fromStdString(error));
-}
-
-void CMainFrame::RecordEmptied() {
-    std::string error;
-    if (m_journal.IsOpen() && !m_journal.Clear(error))
-        ReportJournalProblem(QString::fromStdString(error));
-}
-
-void CMainFrame::RefillList() {
-    m_view->m_barList.DeleteAllItems();
-    const mivora::MeasurementRecord& r = m_doc.Record();
-    if (r.m_bReloaded != 1) return;
-    FillList(r.m_fScreenValue, r.m_strScreenUnit, r.m_strScreenTime, r.m_nScreenCount);
-}
-
-void CMainFrame::FillList(const std::vector<float>& values, const std::vector<std::string>& units,
-                          const std::vector<std::string>& times, int count) {
-    CReadingListBar& list = m_view->m_barList;
-    list.List().setUpdatesEnabled(false);
-    for (int i = 0; i < count; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        mivora::ListRow row;
-        row.index = i;
-        row.no = std::to_string(i + 1);
-        row.data = mivora::ValueText(values[k]);
-        row.unit = units[k];
-        row.time = times[k];
-        list.AppendRow(row, i == count - 1);
-    }
-    list.List().setUpdatesEnabled(true);
-}
-
-bool CMainFrame::OpenDocumentFile(const QString& path, QString& error) {
-    mivora::DataFileContents contents;
-    mivora::FileResult result;
-    {
-        const WaitCursor wait;
-        result = mivora::LoadDataFile(*m_fs, path.toStdString(), contents);
-    }
-    if (!result.ok) {
-        error = QString::fromStdString(result.error);
-        return false;
-    }
-    ShowLoadedFile(contents, false);
-    return true;
-}
-
-void CMainFrame::OnStandardNew() {
-    // The document is never modified: nothing is asked and nothing cleared.
-    m_view->OnInitialUpdate();
-}
-
-void CMainFrame::OnStandardOpen() {
-    const QString path = m_prompts->OpenFileName(this, "All Files (*)", LastFolder());
-    if (path.isEmpty()) return;
-    RememberFolder(path);
-    mivora::DataFileContents contents;
-    if (!ReadDataFile(path, contents) || !MayReplaceRecord()) return;
-    ShowLoadedFile(contents, false);
-}
-
-void CMainFrame::OnStandardSave() {
-    if (!m_view->CanSave()) return;
-    QString path = m_doc.m_strPathName;
-    if (path.isEmpty()) {
-        path = m_prompts->SaveFileName(this, QDir(LastFolder()).filePath("Untitled"),
-                                       "All Files (*)", QString());
-        if (path.isEmpty()) return;
-    }
-    mivora::FileResult result;
-    {
-        const WaitCursor wait;
-        result = mivora::SaveDataFileOnly(*m_fs, path.toStdString(), m_doc.Record());
-    }
-    if (!result.ok) {
-        m_prompts->Error(this, QString::fromStdString(result.error));
-        return;
-    }
-    m_doc.Record().m_bUnsaved = false;
-    m_doc.m_strPathName = path;
-    RememberFolder(path);
-}
-
 // --- Help menu -----------------------------------------------------------------
 
 void CMainFrame::OnHelpContents() {
@@ -755,162 +366,6 @@ std::unique_ptr<QDialog> CMainFrame::CreateAboutBox() {
 void CMainFrame::OnAbout() {
     std::unique_ptr<QDialog> box = CreateAboutBox();
     box->exec();
-}
-
-// --- closing -------------------------------------------------------------------
-
-void CMainFrame::WriteSettingsFile() {
-    if (m_state.m_bSampleIndexUnset) m_state.m_nSampleIndex = m_state.m_nIntervalIndex;
-    mivora::AppSettings s;
-    s.nComPort = m_state.m_nComPort;
-    s.nSampleRate = m_state.m_nSampleIndex;
-    s.nAlarmHigh = m_view->m_nAlarmHigh;
-    s.nAlarmLow = m_view->m_nAlarmLow;
-    s.nBgColor = m_nBgColor;
-    s.nLineColor = m_nLineColor;
-    const std::string path = mivora::SettingsFilePath();
-    // Keys of other sections (the port map) are kept; a file that was not read is
-    // not replaced by one without them.
-    mivora::ProfileFile profile;
-    std::string why = m_settingsRefused;
-    if (!why.empty() || !mivora::ProfileFile::Read(path, profile, why)) {
-        m_prompts->Error(this, QString::fromStdString("The settings were not saved: " + why + "."));
-        return;
-    }
-    mivora::WriteSettings(profile, s);
-    for (const auto& [port, device] : m_portMap) {
-        mivora::SetComDevicePath(profile, port, device.toStdString());
-    }
-    if (!m_lastFolder.isEmpty()) mivora::SetLastFolder(profile, m_lastFolder.toStdString());
-    std::string error;
-    if (!profile.Save(path, error)) m_prompts->Error(this, QString::fromStdString(error));
-}
-
-void CMainFrame::ReportUnreadSettingsFile() {
-    if (m_settingsRefused.empty()) return;
-    m_prompts->Error(
-        this, QString::fromStdString("The settings file is not used: " + m_settingsRefused +
-                                     ". The program runs with the default settings and leaves the "
-                                     "file as it is at close."));
-}
-
-void CMainFrame::closeEvent(QCloseEvent* event) {
-    WriteSettingsFile();
-    // Any unsaved reading is asked for, a single one too.
-    if (m_doc.Record().m_bUnsaved && m_prompts->AskYesNo(this, mivora::kSaveQuestion)) {
-        if (OnSave() != SaveOutcome::Saved) {
-            // Nothing was written: closing now would lose the readings.
-            event->ignore();
-            return;
-        }
-    }
-    m_comm.Close();
-    if (m_help) m_help->close();
-    // A clean end: nothing to recover at the next start. The saved files are on
-    // the disk by now (a save returns only then).
-    std::string ignored;
-    m_journal.Remove(ignored);
-    m_journalLock.Unlock();
-    event->accept();
-    QCoreApplication::quit();
-}
-
-// --- port, notices, folders, export -------------------------------------------
-
-void CMainFrame::ReadLastFolder() {
-    const mivora::ProfileFile profile = mivora::ProfileFile::Load(mivora::SettingsFilePath());
-    m_lastFolder = QString::fromStdString(mivora::LastFolder(profile));
-}
-
-QString CMainFrame::ComDevice(int comPort) const {
-    const auto it = m_portMap.find(comPort);
-    if (it != m_portMap.end()) return it->second;
-    // Read at every switch-on, so a hand edit of the file counts without a restart.
-    const mivora::ProfileFile profile = mivora::ProfileFile::Load(mivora::SettingsFilePath());
-    return QString::fromStdString(mivora::ComDevicePath(profile, comPort));
-}
-
-void CMainFrame::SetPortLister(const mivora::IPortLister* lister) {
-    m_portLister = lister ? lister : &m_systemPorts;
-}
-
-void CMainFrame::OnPortDialog() {
-    const int port = m_state.m_nComPort;
-    CPortDialog dialog(port, ComDevice(port), *m_portLister, this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    const QString path = dialog.ChosenPath();
-    if (!path.isEmpty()) m_portMap[port] = path;
-}
-
-void CMainFrame::ReportOpenFailure(const mivora::SerialOpenResult& result) {
-    const QString text = mivora::SerialOpenErrorMessage(result, mivora::OpenErrorAudience::Window);
-    if (!mivora::OpenErrorPointsAtPortDialog(result)) {
-        m_prompts->Error(this, text);
-        return;
-    }
-    if (m_prompts->ErrorOffering(this, text, "Port...")) OnPortDialog();
-}
-
-void CMainFrame::SetNoDataTimeout(int ms) {
-    m_noDataTimer->setInterval(ms);
-}
-
-QString CMainFrame::NoDataNotice(const QString& device) {
-    return QString("No data from %1 for %2 s: is the meter on, and is this its port?")
-        .arg(device)
-        .arg(kNoDataSeconds);
-}
-
-void CMainFrame::WatchForData() {
-    m_nFramesSeen = m_acq.FramesApplied();
-    m_noDataTimer->start();
-}
-
-void CMainFrame::StopWatchingForData() {
-    m_noDataTimer->stop();
-    if (m_notices[static_cast<int>(Notice::Link)] == NoDataNotice(m_comm.Device()))
-        SetNotice(Notice::Link, QString());
-}
-
-void CMainFrame::OnNoData() {
-    if (m_state.m_bOnLine && m_comm.IsOpen())
-        SetNotice(Notice::Link, NoDataNotice(m_comm.Device()));
-}
-
-QString CMainFrame::RememberedFolder() const {
-    return !m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir() ? m_lastFolder : QString();
-}
-
-QString CMainFrame::LastFolder() const {
-    const QString folder = RememberedFolder();
-    return folder.isEmpty() ? QDir::currentPath() : folder;
-}
-
-void CMainFrame::RememberFolder(const QString& filePath) {
-    if (!filePath.isEmpty()) m_lastFolder = QFileInfo(filePath).absolutePath();
-}
-
-void CMainFrame::OnExportCsv() {
-    const mivora::MeasurementRecord& record = m_doc.Record();
-    if (!mivora::HasExportRows(record)) return;
-    const QString name =
-        QString::fromStdString(mivora::FormatLocalTime(m_clock.Now(), "%y-%m-%d %H.%M.%S.csv"));
-    const QString path =
-        m_prompts->SaveFileName(this, QDir(LastFolder()).filePath(name), kCsvFilter, "csv");
-    if (path.isEmpty()) return;
-    const std::string text = mivora::FormatExportCsv(record);
-    std::string error;
-    bool ok = false;
-    {
-        const WaitCursor wait;
-        ok = m_fs->WriteAll(
-            {{path.toStdString(), std::vector<std::uint8_t>(text.begin(), text.end())}}, error);
-    }
-    if (!ok) {
-        m_prompts->Error(this, QString::fromStdString(error));
-        return;
-    }
-    RememberFolder(path);
 }
 
 }  // namespace mivora::ui

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,7 +56,11 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
 
     mivora::MeterState& State() { return m_state; }
     const mivora::MeterState& State() const { return m_state; }
-    mivora::Acquisition& Acquisition() { return m_acq; }
+    const mivora::Acquisition& Acquisition() const { return m_acq; }
+    // Runs one step of the acquisition. What it changed is shown once, at its
+    // end: the panels have updated themselves, the graph is redrawn and the
+    // command states follow.
+    void Acquire(const std::function<void(mivora::Acquisition&)>& step);
     CMVView& View() { return *m_view; }
     CMVDoc& Document() { return m_doc; }
     mivora::SerialLink& Link() { return m_comm; }
@@ -116,29 +121,32 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     QString RememberedFolder() const;
     void RememberFolder(const QString& filePath);
 
-    QAction* m_actSave = nullptr;
-    QAction* m_actOpen = nullptr;
-    QAction* m_actPrint = nullptr;
-    QAction* m_actExit = nullptr;
-    QAction* m_actSelectCom = nullptr;
-    QAction* m_actOnOff = nullptr;
-    QAction* m_actUndoZoom = nullptr;
-    QAction* m_actClearScreen = nullptr;
-    QAction* m_actClearAll = nullptr;
-    QAction* m_actAbout = nullptr;
-    QAction* m_actContents = nullptr;
-    QAction* m_actStdNew = nullptr;
-    QAction* m_actStdOpen = nullptr;
-    QAction* m_actStdSave = nullptr;
-    QAction* m_actPort = nullptr;
-    QAction* m_actExportCsv = nullptr;
+    // The commands, for the toolbar, the menus and the tests.
+    QAction* SaveAction() const { return m_actSave; }
+    QAction* OpenAction() const { return m_actOpen; }
+    QAction* PrintAction() const { return m_actPrint; }
+    QAction* ExitAction() const { return m_actExit; }
+    QAction* SelectComAction() const { return m_actSelectCom; }
+    QAction* OnOffAction() const { return m_actOnOff; }
+    QAction* UndoZoomAction() const { return m_actUndoZoom; }
+    QAction* ClearScreenAction() const { return m_actClearScreen; }
+    QAction* ClearAllAction() const { return m_actClearAll; }
+    QAction* AboutAction() const { return m_actAbout; }
+    QAction* ContentsAction() const { return m_actContents; }
+    QAction* StdNewAction() const { return m_actStdNew; }
+    QAction* StdOpenAction() const { return m_actStdOpen; }
+    QAction* StdSaveAction() const { return m_actStdSave; }
+    QAction* PortAction() const { return m_actPort; }
+    QAction* ExportCsvAction() const { return m_actExportCsv; }
 
     // The font the trend graph writes its value labels and reading numbers with:
     // 13 pixels of a monospaced face (GraphTextFont).
-    QFont m_font;
+    const QFont& GraphFont() const { return m_font; }
 
-    int m_nBgColor = 14;
-    int m_nLineColor = 2;
+    // The colour indices written to the settings file: as read until a list's
+    // choice (an index read may be 14 or out of range).
+    int BgColorIndex() const { return m_nBgColor; }
+    int LineColorIndex() const { return m_nLineColor; }
 
     // IAcquisitionSink
     void InvalidateArea(mivora::DisplayArea area) override;
@@ -195,8 +203,30 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     void WatchForData();
     void StopWatchingForData();
     void OnNoData();
+    // A change the acquisition reported: shown now, or at the end of its step.
+    void MarkChanged(bool graph);
+    void ShowChanges();
 
     CMVDoc& m_doc;
+    QAction* m_actSave = nullptr;
+    QAction* m_actOpen = nullptr;
+    QAction* m_actPrint = nullptr;
+    QAction* m_actExit = nullptr;
+    QAction* m_actSelectCom = nullptr;
+    QAction* m_actOnOff = nullptr;
+    QAction* m_actUndoZoom = nullptr;
+    QAction* m_actClearScreen = nullptr;
+    QAction* m_actClearAll = nullptr;
+    QAction* m_actAbout = nullptr;
+    QAction* m_actContents = nullptr;
+    QAction* m_actStdNew = nullptr;
+    QAction* m_actStdOpen = nullptr;
+    QAction* m_actStdSave = nullptr;
+    QAction* m_actPort = nullptr;
+    QAction* m_actExportCsv = nullptr;
+    QFont m_font;
+    int m_nBgColor = 14;
+    int m_nLineColor = 2;
     mivora::MeterState m_state;
     mivora::SystemClock m_clock;
     mivora::Acquisition m_acq;
@@ -219,6 +249,10 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     CNoticeLabel* m_notice = nullptr;
     QTimer* m_noDataTimer = nullptr;
     std::uint64_t m_nFramesSeen = 0;
+    static constexpr int kNoDataSeconds = 5;
+    int m_nAcquiring = 0;  // nested Acquire steps under way
+    bool m_bChangePending = false;
+    bool m_bGraphPending = false;
     QString m_lastFolder;
     std::string m_settingsRefused;  // why the settings file was not read; empty when it was
 };

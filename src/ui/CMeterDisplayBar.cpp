@@ -50,7 +50,6 @@ CMeterDisplayBar::CMeterDisplayBar(QWidget* parent, CMVView& view, int intervalI
     setObjectName("DisplayBar");
     hide();
     setAttribute(Qt::WA_OpaquePaintEvent);
-    view.State().m_nIntervalIndex = intervalIndex;
 
     for (const std::string& name : mivora::IntervalNames()) m_cmbInterval.addItem(Q(name));
     m_cmbInterval.setGeometry(82, 132, 82, 24);
@@ -103,89 +102,88 @@ void CMeterDisplayBar::paintEvent(QPaintEvent* event) {
     const QColor face = palette().color(QPalette::Button);
     p.fillRect(event->rect(), face);
     PaintGroupBoxes(p);
+    // Drawn in this order: each part covers what lies under it.
+    PaintLinkStrip(p, s);
+    PaintReading(p, s);
+    PaintExtremes(p, s);
+    PaintStatusLine(p, s, face);
+    p.setFont(m_fontClock);
+    p.setPen(kYellow);
+    DrawCellText(p, 373, 6, m_strClock);
+}
 
-    // A text position is the top-left corner of its cell; the heavy face's glyphs
-    // stay inside the areas that are redrawn for them.
-    auto text = [&p](int x, int y, const QString& t) { DrawCellText(p, x, y, t); };
+// A text position is the top-left corner of its cell; the heavy face's glyphs
+// stay inside the areas that are redrawn for them.
 
-    // 1. Link and lamp strip.
+void CMeterDisplayBar::PaintLinkStrip(QPainter& p, const mivora::MeterState& s) const {
     p.fillRect(116, 10, 100, 23, kGrey);
     p.fillRect(220, 10, 161, 23, kGrey);
     p.fillRect(387, 10, 295, 23, Qt::black);
     p.fillRect(16, 10, 95, 23, kGrey);
-    // 2.
     p.setFont(m_fontCaption);
     p.setPen(kBlue);
-    text(29, 8, "COM");
-    text(80, 8, QString::number(s.m_nComPort));
-    text(129, 8, s.m_bOnLine ? "OnLine" : "OffLine");
-    text(228, 8, "DataInput");
-    // 3.
+    DrawCellText(p, 29, 8, "COM");
+    DrawCellText(p, 80, 8, QString::number(s.m_nComPort));
+    DrawCellText(p, 129, 8, s.m_bOnLine ? "OnLine" : "OffLine");
+    DrawCellText(p, 228, 8, "DataInput");
+    // The DataInput lamp.
     p.fillRect(342, 13, 17, 17, s.m_bDataBlink ? kBlue : kRed);
-    // 4.
+}
+
+void CMeterDisplayBar::PaintReading(QPainter& p, const mivora::MeterState& s) const {
+    // Caption bars.
     p.fillRect(16, 38, 150, 25, kDarkCyan);
     p.fillRect(172, 38, 383, 25, kDarkCyan);
     p.fillRect(560, 38, 283, 25, kDarkCyan);
-    // 5.
     p.setPen(Qt::white);
-    text(50, 38, "Emissivity");
-    text(325, 38, "DATA");
-    text(656, 38, "MAX/MIN");
-    // 6.
+    DrawCellText(p, 50, 38, "Emissivity");
+    DrawCellText(p, 325, 38, "DATA");
+    DrawCellText(p, 656, 38, "MAX/MIN");
+    // Emissivity and reading screens.
     p.fillRect(16, 68, 150, 30, Qt::black);
     p.fillRect(172, 68, 382, 60, Qt::black);
-    // 7.
     p.setFont(m_fontReading);
     p.setPen(kRed);
-    text(200, 60, Q(s.m_strReading));
-    text(415, 60, Q(s.m_strUnitText));
-    // 8.
+    DrawCellText(p, 200, 60, Q(s.m_strReading));
+    DrawCellText(p, 415, 60, Q(s.m_strUnitText));
+}
+
+void CMeterDisplayBar::PaintExtremes(QPainter& p, const mivora::MeterState& s) const {
     p.fillRect(641, 73, 208, 35, Qt::white);
     p.fillRect(641, 115, 208, 35, Qt::white);
-    // 9.
     p.setFont(m_fontCaption);
     p.setPen(Qt::black);
-    text(580, 80, "MAX:");
-    text(580, 120, "MIN:");
-    // 10. Equality counts as inside the limits.
+    DrawCellText(p, 580, 80, "MAX:");
+    DrawCellText(p, 580, 120, "MIN:");
+    // Red beyond a limit; equality counts as inside the limits.
     p.setFont(m_fontValue);
-    p.setPen(static_cast<float>(m_view.m_nAlarmHigh) < s.m_fDisplayMax ? kRed : QColor(Qt::black));
-    text(680, 70, Q(s.m_strMaxText));
-    p.setPen(static_cast<float>(m_view.m_nAlarmLow) > s.m_fDisplayMin ? kRed : QColor(Qt::black));
-    text(680, 110, Q(s.m_strMinText));
-    // 11.
+    p.setPen(static_cast<float>(m_view.AlarmHigh()) < s.m_fDisplayMax ? kRed : QColor(Qt::black));
+    DrawCellText(p, 680, 70, Q(s.m_strMaxText));
+    p.setPen(static_cast<float>(m_view.AlarmLow()) > s.m_fDisplayMin ? kRed : QColor(Qt::black));
+    DrawCellText(p, 680, 110, Q(s.m_strMinText));
+}
+
+void CMeterDisplayBar::PaintStatusLine(QPainter& p, const mivora::MeterState& s,
+                                       const QColor& face) const {
+    // Mode and emissivity value.
     p.fillRect(65, 104, 98, 38, face);
-    // 12.
     p.setPen(kRed);
-    text(65, 94, Q(s.m_strMode));
-    text(65, 60, Q(s.m_strEmissivity));
-    // 13.
+    DrawCellText(p, 65, 94, Q(s.m_strMode));
+    DrawCellText(p, 65, 60, Q(s.m_strEmissivity));
     p.setFont(m_fontStatus);
     p.setPen(Qt::black);
-    text(25, 132, "Time:");
-    // 14.
+    DrawCellText(p, 25, 132, "Time:");
     p.fillRect(150, 132, 90, 26, face);
-    text(173, 132, s.m_bLocked ? "Lock" : "UnLock");
-    // 15.
+    DrawCellText(p, 173, 132, s.m_bLocked ? "Lock" : "UnLock");
     p.setPen(kBlue);
-    text(250, 132, "Range:");
-    text(460, 132, "UNIT:");
-    // 16.
+    DrawCellText(p, 250, 132, "Range:");
+    DrawCellText(p, 460, 132, "UNIT:");
     p.fillRect(322, 134, 126, 19, Qt::white);
     p.fillRect(522, 134, 34, 19, Qt::white);
-    // 17.
     p.setPen(Qt::black);
-    if (s.m_strUnitText == "C") {
-        text(530, 132, "C");
-        text(330, 132, "-50 to 1050");
-    } else {
-        text(530, 132, "F");
-        text(330, 132, "-58 to 1922");
-    }
-    // 18.
-    p.setFont(m_fontClock);
-    p.setPen(kYellow);
-    text(373, 6, m_strClock);
+    const bool celsius = s.m_strUnitText == "C";
+    DrawCellText(p, 530, 132, celsius ? "C" : "F");
+    DrawCellText(p, 330, 132, celsius ? "-50 to 1050" : "-58 to 1922");
 }
 
 void CMeterDisplayBar::OnTimer() {

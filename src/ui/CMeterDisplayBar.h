@@ -30,7 +30,11 @@ class CMeterDisplayBar : public QWidget {
     QComboBox& IntervalList() { return m_cmbInterval; }
     const QString& ClockText() const { return m_strClock; }
 
-    QFont m_fontReading, m_fontStatus, m_fontClock, m_fontCaption, m_fontValue;
+    const QFont& ReadingFont() const { return m_fontReading; }
+    const QFont& StatusFont() const { return m_fontStatus; }
+    const QFont& ClockFont() const { return m_fontClock; }
+    const QFont& CaptionFont() const { return m_fontCaption; }
+    const QFont& ValueFont() const { return m_fontValue; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -39,7 +43,12 @@ class CMeterDisplayBar : public QWidget {
 
   private:
     void PaintGroupBoxes(QPainter& painter) const;
+    void PaintLinkStrip(QPainter& p, const mivora::MeterState& s) const;
+    void PaintReading(QPainter& p, const mivora::MeterState& s) const;
+    void PaintExtremes(QPainter& p, const mivora::MeterState& s) const;
+    void PaintStatusLine(QPainter& p, const mivora::MeterState& s, const QColor& face) const;
 
+    QFont m_fontReading, m_fontStatus, m_fontClock, m_fontCaption, m_fontValue;
     CMVView& m_view;
     QString m_strClock;
     QComboBox m_cmbInterval;

@@ -150,8 +150,8 @@ DirectPrintRequest ParseDirectPrint(const QStringList& args) {
             return req;
         }
         req.printer = plain[1];
-        // The platform's convention allows a driver and a port after the
-        // printer; they are not needed to find it.
+        // A driver and a port may follow the printer; they are not needed to
+        // find it.
         if (plain.size() > 4) req.error = QStringLiteral("too many arguments; ") + usage;
     } else if (plain.size() > 1) {
         req.error = QStringLiteral("too many arguments; ") + usage;

@@ -22,8 +22,8 @@ constexpr int kDotPeriod = 6;
 
 enum class PixelOp { Copy, NotXor };
 
-// Axis-parallel dotted line from (x1, y1) towards (x2, y2); like the platform's
-// lines it does not set the end pixel. Clipped to the image.
+// Axis-parallel dotted line from (x1, y1) towards (x2, y2), without its end
+// pixel, as every line of the graph. Clipped to the image.
 void DottedLine(QImage& image, int x1, int y1, int x2, int y2, QRgb colour, PixelOp op) {
     if (x1 != x2 && y1 != y2) return;
     const int dx = (x2 > x1) - (x2 < x1);

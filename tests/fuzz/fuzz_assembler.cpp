@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         total += frames.size();
     }
     // Every input byte is either in a frame, dropped or still pending.
-    if (total * mivora::kFrameSize + assembler.DroppedBytes() + assembler.PendingBytes() != size - 1)
+    if (total * mivora::kFrameSize + assembler.DroppedBytes() + assembler.PendingBytes() !=
+        size - 1)
         std::abort();
     mivora::MeterFrame m;
     mivora::DecodeMeterFrame(data, size, m);

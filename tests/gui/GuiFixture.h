@@ -127,10 +127,12 @@ class FrameFixture : public ::testing::Test {
         const std::uint64_t before = m_frame->Acquisition().FramesApplied();
         Send(raw, status, mode);
         ASSERT_TRUE(WaitFor([&] { return m_frame->Acquisition().FramesApplied() > before; }));
-        QTest::qWait(20);
+        // What the frame set off (repaints, the link's notice) is done before the next step.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
-    QImage GrabDisplay() { return View().m_barDisplay.grab().toImage(); }
+    QImage GrabDisplay() { return View().DisplayBar().grab().toImage(); }
 
     QTemporaryDir m_dir;
     mivora::Pty m_pty;

@@ -64,18 +64,18 @@ TEST_F(FilesTest, ExportCsvWritesTheRecordAsSaveWouldAndReadsBack) {
     QMenu* file = MenuNamed(*m_frame, "File");
     ASSERT_NE(file, nullptr);
     const QList<QAction*> items = file->actions();
-    ASSERT_GE(items.indexOf(m_frame->m_actExportCsv), 0);
-    EXPECT_EQ(items.indexOf(m_frame->m_actExportCsv), items.indexOf(m_frame->m_actOpen) + 1);
-    EXPECT_EQ(m_frame->m_actExportCsv->text().remove('&'), "Export CSV...");
+    ASSERT_GE(items.indexOf(m_frame->ExportCsvAction()), 0);
+    EXPECT_EQ(items.indexOf(m_frame->ExportCsvAction()), items.indexOf(m_frame->OpenAction()) + 1);
+    EXPECT_EQ(m_frame->ExportCsvAction()->text().remove('&'), "Export CSV...");
     emit file->aboutToShow();
-    EXPECT_FALSE(m_frame->m_actExportCsv->isEnabled()) << "nothing to export";
+    EXPECT_FALSE(m_frame->ExportCsvAction()->isEnabled()) << "nothing to export";
 
     RecordThree();
     emit file->aboutToShow();
-    ASSERT_TRUE(m_frame->m_actExportCsv->isEnabled());
+    ASSERT_TRUE(m_frame->ExportCsvAction()->isEnabled());
     const QString path = m_dir.filePath("run.csv");
     m_prompts.savePath = path;
-    m_frame->m_actExportCsv->trigger();
+    m_frame->ExportCsvAction()->trigger();
     ASSERT_EQ(m_prompts.proposedSaves.size(), 1);
     EXPECT_EQ(QFileInfo(m_prompts.proposedSaves[0]).absolutePath(), m_work.path())
         << "the first time: the current folder";
@@ -100,7 +100,7 @@ TEST_F(FilesTest, ExportCsvWritesTheRecordAsSaveWouldAndReadsBack) {
                               .toString("yyyy-MM-ddTHH:mm:ss")
                               .toStdString());
         EXPECT_EQ(QString::fromStdString(row[3]),
-                  View().m_barList.CellText(static_cast<int>(i), 3));
+                  View().ListBar().CellText(static_cast<int>(i), 3));
     }
     // Nothing but the CSV file was written.
     EXPECT_EQ(QDir(m_dir.path()).entryList({"*.txt", "*.Mvrlog"}, QDir::Files).size(), 0);
@@ -197,8 +197,8 @@ TEST_F(FilesTest, DialogsStartInTheLastFolderUsedAcrossRuns) {
 TEST_F(FilesTest, F1OpensTheManualCtrlQRunsTheCloseStep) {
     m_frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
-    EXPECT_EQ(m_frame->m_actContents->shortcut(), QKeySequence(Qt::Key_F1));
-    EXPECT_EQ(m_frame->m_actExit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(m_frame->ContentsAction()->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(m_frame->ExitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     QTest::keyClick(m_frame.get(), Qt::Key_F1);
     auto* viewer = m_frame->findChild<mivora::HelpViewer*>();
     ASSERT_NE(viewer, nullptr);

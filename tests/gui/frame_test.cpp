@@ -65,12 +65,12 @@ TEST_F(FrameTest, WindowLayoutMenusToolbarAndStatusBar) {
     const int W = client.width(), H = client.height();
     EXPECT_EQ(W, 865);
     const QPoint o = client.topLeft();
-    EXPECT_EQ(View().m_barDisplay.geometry(), QRect(o + QPoint(0, 33), QSize(W, 155)));
-    EXPECT_EQ(View().m_barAlarm.geometry(), QRect(o + QPoint(0, H - 65), QSize(W - 295, 45)));
-    EXPECT_EQ(View().m_barScroll.geometry(), QRect(o + QPoint(W - 312, 200), QSize(20, 350)));
-    EXPECT_EQ(View().m_barList.geometry(), QRect(o + QPoint(W - 295, 200), QSize(290, H - 220)));
+    EXPECT_EQ(View().DisplayBar().geometry(), QRect(o + QPoint(0, 33), QSize(W, 155)));
+    EXPECT_EQ(View().AlarmBar().geometry(), QRect(o + QPoint(0, H - 65), QSize(W - 295, 45)));
+    EXPECT_EQ(View().ScrollBar().geometry(), QRect(o + QPoint(W - 312, 200), QSize(20, 350)));
+    EXPECT_EQ(View().ListBar().geometry(), QRect(o + QPoint(W - 295, 200), QSize(290, H - 220)));
     for (QWidget* panel :
-         {static_cast<QWidget*>(&View().m_barDisplay), static_cast<QWidget*>(&View().m_barList)}) {
+         {static_cast<QWidget*>(&View().DisplayBar()), static_cast<QWidget*>(&View().ListBar())}) {
         EXPECT_TRUE(panel->isVisible());
         EXPECT_EQ(panel->parentWidget(), m_frame.get());
     }
@@ -89,9 +89,9 @@ TEST_F(FrameTest, WindowLayoutMenusToolbarAndStatusBar) {
     const QList<QAction*> actions = bar->actions();
     ASSERT_EQ(actions.size(), 17);
     const QList<QAction*> expected = {
-        m_frame->m_actSave,        m_frame->m_actOpen,     m_frame->m_actPrint,
-        m_frame->m_actSelectCom,   m_frame->m_actOnOff,    m_frame->m_actUndoZoom,
-        m_frame->m_actClearScreen, m_frame->m_actClearAll, m_frame->m_actContents};
+        m_frame->SaveAction(),        m_frame->OpenAction(),     m_frame->PrintAction(),
+        m_frame->SelectComAction(),   m_frame->OnOffAction(),    m_frame->UndoZoomAction(),
+        m_frame->ClearScreenAction(), m_frame->ClearAllAction(), m_frame->ContentsAction()};
     for (int i = 0; i < actions.size(); ++i) {
         if (i % 2) {
             EXPECT_TRUE(actions[i]->isSeparator()) << i;
@@ -106,27 +106,27 @@ TEST_F(FrameTest, WindowLayoutMenusToolbarAndStatusBar) {
     EXPECT_EQ(m_frame->StatusPane(0)->text(), "Ready");
 
     // A status prompt lands in pane 0.
-    QStatusTipEvent tip(m_frame->m_actOnOff->statusTip());
+    QStatusTipEvent tip(m_frame->OnOffAction()->statusTip());
     QApplication::sendEvent(m_frame.get(), &tip);
-    EXPECT_EQ(m_frame->StatusPane(0)->text(), m_frame->m_actOnOff->statusTip());
+    EXPECT_EQ(m_frame->StatusPane(0)->text(), m_frame->OnOffAction()->statusTip());
 
     // Nothing recorded: Save, Print and UndoZoom are disabled, the rest enabled.
-    EXPECT_FALSE(m_frame->m_actSave->isEnabled());
-    EXPECT_FALSE(m_frame->m_actStdSave->isEnabled());
-    EXPECT_FALSE(m_frame->m_actPrint->isEnabled());
-    EXPECT_FALSE(m_frame->m_actUndoZoom->isEnabled());
-    EXPECT_TRUE(m_frame->m_actOnOff->isEnabled());
+    EXPECT_FALSE(m_frame->SaveAction()->isEnabled());
+    EXPECT_FALSE(m_frame->StdSaveAction()->isEnabled());
+    EXPECT_FALSE(m_frame->PrintAction()->isEnabled());
+    EXPECT_FALSE(m_frame->UndoZoomAction()->isEnabled());
+    EXPECT_TRUE(m_frame->OnOffAction()->isEnabled());
 }
 
 TEST_F(FrameTest, DisplayBeforeTheFirstFrame) {
     const QImage img = GrabDisplay();
-    CMeterDisplayBar& d = View().m_barDisplay;
-    EXPECT_TRUE(ShowsText(img, kRangeRect, Qt::white, d.m_fontStatus, {330, 132}, "-58 to 1922",
+    CMeterDisplayBar& d = View().DisplayBar();
+    EXPECT_TRUE(ShowsText(img, kRangeRect, Qt::white, d.StatusFont(), {330, 132}, "-58 to 1922",
                           Qt::black));
-    EXPECT_FALSE(ShowsText(img, kRangeRect, Qt::white, d.m_fontStatus, {330, 132}, "-50 to 1050",
+    EXPECT_FALSE(ShowsText(img, kRangeRect, Qt::white, d.StatusFont(), {330, 132}, "-50 to 1050",
                            Qt::black));
     const QColor face = d.palette().color(QPalette::Button);
-    EXPECT_TRUE(ShowsText(img, kLockRect, face, d.m_fontStatus, {173, 132}, "UnLock", Qt::black));
+    EXPECT_TRUE(ShowsText(img, kLockRect, face, d.StatusFont(), {173, 132}, "UnLock", Qt::black));
     EXPECT_EQ(img.pixelColor(kLampPixel), kRed);
     // Reading, MAX and MIN are empty: plain black and white.
     EXPECT_EQ(CountColour(img, kReadingRect, Qt::black),
@@ -140,40 +140,40 @@ TEST_F(FrameTest, DisplayBeforeTheFirstFrame) {
 
 TEST_F(FrameTest, OnOffBringsFramesIntoPanelAndList) {
     // The toolbar's On/Off button, clicked.
-    QWidget* button = m_frame->ToolBar()->widgetForAction(m_frame->m_actOnOff);
+    QWidget* button = m_frame->ToolBar()->widgetForAction(m_frame->OnOffAction());
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(State().m_bOnLine) << m_prompts.errors.join("").toStdString();
-    CMeterDisplayBar& d = View().m_barDisplay;
+    CMeterDisplayBar& d = View().DisplayBar();
     QImage img = GrabDisplay();
-    EXPECT_TRUE(ShowsText(img, QRect(116, 10, 100, 23), QColor(177, 178, 172), d.m_fontCaption,
+    EXPECT_TRUE(ShowsText(img, QRect(116, 10, 100, 23), QColor(177, 178, 172), d.CaptionFont(),
                           {129, 8}, "OnLine", kBlue));
     SendAndWait(1234);
-    ASSERT_EQ(View().m_barList.RowCount(), 1);
-    EXPECT_EQ(View().m_barList.CellText(0, 0), "1");
-    EXPECT_EQ(View().m_barList.CellText(0, 1), "123.4");
-    EXPECT_EQ(View().m_barList.CellText(0, 2), "C");
-    EXPECT_EQ(View().m_barList.CellText(0, 3).size(), 17);
+    ASSERT_EQ(View().ListBar().RowCount(), 1);
+    EXPECT_EQ(View().ListBar().CellText(0, 0), "1");
+    EXPECT_EQ(View().ListBar().CellText(0, 1), "123.4");
+    EXPECT_EQ(View().ListBar().CellText(0, 2), "C");
+    EXPECT_EQ(View().ListBar().CellText(0, 3).size(), 17);
     img = GrabDisplay();
     EXPECT_EQ(img.pixelColor(kLampPixel), kBlue);
     EXPECT_GT(CountColour(img, kReadingRect, kRed), 100);
-    EXPECT_TRUE(ShowsText(img, kRangeRect, Qt::white, d.m_fontStatus, {330, 132}, "-50 to 1050",
+    EXPECT_TRUE(ShowsText(img, kRangeRect, Qt::white, d.StatusFont(), {330, 132}, "-50 to 1050",
                           Qt::black));
-    EXPECT_TRUE(m_frame->m_actSave->isEnabled());
-    EXPECT_TRUE(m_frame->m_actPrint->isEnabled());
+    EXPECT_TRUE(m_frame->SaveAction()->isEnabled());
+    EXPECT_TRUE(m_frame->PrintAction()->isEnabled());
 
     SendAndWait(1250, 0);  // Fahrenheit now
-    ASSERT_EQ(View().m_barList.RowCount(), 2);
-    EXPECT_EQ(View().m_barList.CellText(1, 2), "F");
+    ASSERT_EQ(View().ListBar().RowCount(), 2);
+    EXPECT_EQ(View().ListBar().CellText(1, 2), "F");
     img = GrabDisplay();
-    EXPECT_TRUE(ShowsText(img, kRangeRect, Qt::white, d.m_fontStatus, {330, 132}, "-58 to 1922",
+    EXPECT_TRUE(ShowsText(img, kRangeRect, Qt::white, d.StatusFont(), {330, 132}, "-58 to 1922",
                           Qt::black));
 
     m_frame->OnOnOff();
     EXPECT_FALSE(State().m_bOnLine);
     EXPECT_FALSE(m_frame->Link().IsOpen());
     img = GrabDisplay();
-    EXPECT_TRUE(ShowsText(img, QRect(116, 10, 100, 23), QColor(177, 178, 172), d.m_fontCaption,
+    EXPECT_TRUE(ShowsText(img, QRect(116, 10, 100, 23), QColor(177, 178, 172), d.CaptionFont(),
                           {129, 8}, "OffLine", kBlue));
 }
 
@@ -192,7 +192,7 @@ TEST_F(FrameTest, AnUnchangedFrameRedrawsOnlyTheLamp) {
     SwitchOn();
     SendAndWait(555);
     QTest::qWait(50);
-    PaintSpy spy(View().m_barDisplay);
+    PaintSpy spy(View().DisplayBar());
     SendAndWait(555);
     QTest::qWait(50);
     const QRect lamp = CMeterDisplayBar::AreaRect(DisplayArea::DataInput);
@@ -213,19 +213,19 @@ TEST_F(FrameTest, LampTurnsBackOnlyWhenRedrawnAfterTheTick) {
     SwitchOn();
     SendAndWait(500);
     EXPECT_EQ(GrabDisplay().pixelColor(kLampPixel), kBlue);
-    View().m_barDisplay.OnTimer();
+    View().DisplayBar().OnTimer();
     EXPECT_FALSE(State().m_bDataBlink);
-    EXPECT_FALSE(View().m_barDisplay.ClockText().isEmpty());
-    View().m_barDisplay.update();
+    EXPECT_FALSE(View().DisplayBar().ClockText().isEmpty());
+    View().DisplayBar().update();
     EXPECT_EQ(GrabDisplay().pixelColor(kLampPixel), kRed);
 }
 
 TEST_F(FrameTest, MaxIsRedOnlyAboveTheHighLimit) {
-    CNumEdit& high = View().m_barAlarm.m_editHigh;
+    CNumEdit& high = View().AlarmBar().HighEdit();
     high.selectAll();
     QTest::keyClick(&high, Qt::Key_Backspace);
     QTest::keyClicks(&high, "100");
-    EXPECT_EQ(View().m_nAlarmHigh, 100);
+    EXPECT_EQ(View().AlarmHigh(), 100);
     SwitchOn();
     SendAndWait(1000);  // 100.0: equal is inside
     EXPECT_EQ(CountColour(GrabDisplay(), kMaxRect, kRed), 0);
@@ -238,55 +238,55 @@ TEST_F(FrameTest, MaxIsRedOnlyAboveTheHighLimit) {
 TEST_F(FrameTest, LockStateIsShown) {
     SwitchOn();
     SendAndWait(100, kStatusCelsius | kStatusLocked);
-    CMeterDisplayBar& d = View().m_barDisplay;
+    CMeterDisplayBar& d = View().DisplayBar();
     const QColor face = d.palette().color(QPalette::Button);
     EXPECT_TRUE(
-        ShowsText(GrabDisplay(), kLockRect, face, d.m_fontStatus, {173, 132}, "Lock", Qt::black));
+        ShowsText(GrabDisplay(), kLockRect, face, d.StatusFont(), {173, 132}, "Lock", Qt::black));
 }
 
 TEST_F(FrameTest, ClearScreenKeepsTheRecordClearAllEmptiesEverything) {
     SwitchOn();
     for (int raw : {100, 200, 300}) SendAndWait(raw);
     ASSERT_EQ(Record().m_nTotalCount, 3);
-    m_frame->m_actClearScreen->trigger();
+    m_frame->ClearScreenAction()->trigger();
     EXPECT_EQ(Record().m_nScreenCount, 0);
     EXPECT_EQ(Record().m_nTotalCount, 3);
-    EXPECT_EQ(View().m_barList.RowCount(), 3);
+    EXPECT_EQ(View().ListBar().RowCount(), 3);
     SendAndWait(400);
-    EXPECT_EQ(View().m_barList.CellText(3, 0), "4");
+    EXPECT_EQ(View().ListBar().CellText(3, 0), "4");
     EXPECT_EQ(Record().m_nScreenCount, 1);
 
-    m_frame->m_actClearAll->trigger();
+    m_frame->ClearAllAction()->trigger();
     EXPECT_EQ(Record().m_nTotalCount, 0);
-    EXPECT_EQ(View().m_barList.RowCount(), 0);
+    EXPECT_EQ(View().ListBar().RowCount(), 0);
     const QImage img = GrabDisplay();
     EXPECT_EQ(CountColour(img, kReadingRect, Qt::black),
               kReadingRect.width() * kReadingRect.height());
     EXPECT_EQ(CountColour(img, kMaxRect, kRed), 0);
-    EXPECT_FALSE(m_frame->m_actSave->isEnabled());
+    EXPECT_FALSE(m_frame->SaveAction()->isEnabled());
 }
 
 TEST_F(FrameTest, SelectComCountsUpAndWithShiftDown) {
     EXPECT_EQ(State().m_nComPort, 3);
-    m_frame->m_actSelectCom->trigger();
+    m_frame->SelectComAction()->trigger();
     EXPECT_EQ(State().m_nComPort, 4);
     QTest::keyPress(m_frame.get(), Qt::Key_Shift, Qt::ShiftModifier);
     EXPECT_TRUE(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
-    QWidget* button = m_frame->ToolBar()->widgetForAction(m_frame->m_actSelectCom);
+    QWidget* button = m_frame->ToolBar()->widgetForAction(m_frame->SelectComAction());
     QTest::mouseClick(button, Qt::LeftButton, Qt::ShiftModifier);
     QTest::mouseClick(button, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(State().m_nComPort, 2);
-    m_frame->m_actSelectCom->trigger();
-    m_frame->m_actSelectCom->trigger();
+    m_frame->SelectComAction()->trigger();
+    m_frame->SelectComAction()->trigger();
     EXPECT_EQ(State().m_nComPort, 1);
     QTest::keyRelease(m_frame.get(), Qt::Key_Shift);
     EXPECT_FALSE(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
     State().m_nComPort = 16;
-    m_frame->m_actSelectCom->trigger();
+    m_frame->SelectComAction()->trigger();
     EXPECT_EQ(State().m_nComPort, 1);
-    CMeterDisplayBar& d = View().m_barDisplay;
+    CMeterDisplayBar& d = View().DisplayBar();
     EXPECT_TRUE(ShowsText(GrabDisplay(), QRect(16, 10, 95, 23), QColor(177, 178, 172),
-                          d.m_fontCaption, {80, 8}, "1", kBlue) ||
+                          d.CaptionFont(), {80, 8}, "1", kBlue) ||
                 CountColour(GrabDisplay(), QRect(80, 10, 31, 23), kBlue) > 0);
 }
 
@@ -296,7 +296,7 @@ TEST_F(FrameTest, SelectComWhileOnlineKeepsThePortAndShowsOffLine) {
     EXPECT_FALSE(State().m_bOnLine);
     EXPECT_TRUE(m_frame->Link().IsOpen());
     SendAndWait(321);
-    EXPECT_EQ(View().m_barList.RowCount(), 1);
+    EXPECT_EQ(View().ListBar().RowCount(), 1);
 }
 
 TEST_F(FrameTest, LostDeviceSwitchesTheLinkOffWithAMessage) {
@@ -317,8 +317,18 @@ TEST_F(FrameTest, PortThatCannotBeOpenedIsReportedNamingTheDevice) {
     EXPECT_TRUE(m_prompts.errors[0].contains("/dev/ttyS4")) << m_prompts.errors[0].toStdString();
 }
 
+// The timer follows the choice itself, not a later drawing of the graph.
+TEST_F(FrameTest, ChoosingAnIntervalArmsTheSampleTimerAtOnce) {
+    QComboBox& list = View().DisplayBar().IntervalList();
+    list.setCurrentIndex(4);
+    emit list.activated(4);
+    EXPECT_EQ(View().SampleTimer().interval(), 30000);
+    EXPECT_TRUE(View().SampleTimer().isActive());
+    EXPECT_FALSE(State().m_bRestartSampleTimer);
+}
+
 TEST_F(FrameTest, IntervalSamplingCommitsOneRowPerTick) {
-    QComboBox& list = View().m_barDisplay.IntervalList();
+    QComboBox& list = View().DisplayBar().IntervalList();
     list.setCurrentIndex(1);
     emit list.activated(1);
     EXPECT_EQ(State().m_nSampleIndex, 1);
@@ -330,18 +340,18 @@ TEST_F(FrameTest, IntervalSamplingCommitsOneRowPerTick) {
 
     SwitchOn();
     for (int raw : {111, 222, 333}) SendAndWait(raw);
-    EXPECT_EQ(View().m_barList.RowCount(), 0);
+    EXPECT_EQ(View().ListBar().RowCount(), 0);
     EXPECT_TRUE(Record().m_bSamplePending);
     View().OnSampleTimer();
-    ASSERT_EQ(View().m_barList.RowCount(), 1);
-    EXPECT_EQ(View().m_barList.CellText(0, 1), "33.3");
+    ASSERT_EQ(View().ListBar().RowCount(), 1);
+    EXPECT_EQ(View().ListBar().CellText(0, 1), "33.3");
     View().OnSampleTimer();
-    EXPECT_EQ(View().m_barList.RowCount(), 1);
+    EXPECT_EQ(View().ListBar().RowCount(), 1);
     // Auto again: every frame is a row.
     list.setCurrentIndex(0);
     emit list.activated(0);
     SendAndWait(444);
-    EXPECT_EQ(View().m_barList.RowCount(), 2);
+    EXPECT_EQ(View().ListBar().RowCount(), 2);
 }
 
 TEST_F(FrameTest, CapacityStopsTheLinkWithTheMessage) {
@@ -355,7 +365,7 @@ TEST_F(FrameTest, CapacityStopsTheLinkWithTheMessage) {
     ASSERT_FALSE(m_prompts.informs.isEmpty());
     EXPECT_TRUE(
         m_prompts.informs[0].startsWith("You have got the max data number,please restart!"));
-    EXPECT_EQ(View().m_barList.CellText(0, 0), "4000");
+    EXPECT_EQ(View().ListBar().CellText(0, 0), "4000");
 }
 
 TEST_F(FrameTest, FullRecordOnOffCancelledSaveKeepsTheRecordAndTheLinkOff) {
@@ -404,15 +414,15 @@ TEST_F(FrameTest, SaveThenOpenRefillsTheListAndDisablesSave) {
     m_prompts.openPath = path;
     m_frame->OnOpen();
     EXPECT_TRUE(m_prompts.errors.isEmpty()) << m_prompts.errors.join("").toStdString();
-    ASSERT_EQ(View().m_barList.RowCount(), 3);
-    EXPECT_EQ(View().m_barList.CellText(0, 1), "123.4");
-    EXPECT_EQ(View().m_barList.CellText(1, 1), "----");
-    EXPECT_EQ(View().m_barList.CellText(2, 0), "3");
+    ASSERT_EQ(View().ListBar().RowCount(), 3);
+    EXPECT_EQ(View().ListBar().CellText(0, 1), "123.4");
+    EXPECT_EQ(View().ListBar().CellText(1, 1), "----");
+    EXPECT_EQ(View().ListBar().CellText(2, 0), "3");
     EXPECT_EQ(Record().m_bReloaded, 1);
     EXPECT_EQ(Record().m_nScreenCount, 3);
-    EXPECT_FALSE(m_frame->m_actSave->isEnabled());
-    EXPECT_FALSE(m_frame->m_actStdSave->isEnabled());
-    EXPECT_TRUE(m_frame->m_actPrint->isEnabled());
+    EXPECT_FALSE(m_frame->SaveAction()->isEnabled());
+    EXPECT_FALSE(m_frame->StdSaveAction()->isEnabled());
+    EXPECT_TRUE(m_frame->PrintAction()->isEnabled());
 
     // The keyboard's Save follows the same rule: nothing overwrites the file.
     const QByteArray bytes = [&] {
@@ -441,7 +451,7 @@ TEST_F(FrameTest, FailedOpenIsReportedAndChangesNothing) {
     m_frame->OnOpen();
     ASSERT_EQ(m_prompts.errors.size(), 1);
     EXPECT_TRUE(m_prompts.errors[0].contains("bad.Mvrlog"));
-    EXPECT_EQ(View().m_barList.RowCount(), 1);
+    EXPECT_EQ(View().ListBar().RowCount(), 1);
     EXPECT_EQ(Record().m_nScreenCount, 1);
     EXPECT_EQ(Record().m_bReloaded, 0);
 
@@ -462,12 +472,12 @@ TEST_F(FrameTest, FailedSaveIsReported) {
 }
 
 TEST_F(FrameTest, CloseWritesTheSixSettingsAndKeepsThePortMap) {
-    CNumEdit& low = View().m_barAlarm.m_editLow;
+    CNumEdit& low = View().AlarmBar().LowEdit();
     low.selectAll();
     QTest::keyClicks(&low, "-20");
     State().m_nComPort = 7;
-    View().m_barAlarm.m_comboLine.setCurrentIndex(5);
-    emit View().m_barAlarm.m_comboLine.activated(5);
+    View().AlarmBar().LineCombo().setCurrentIndex(5);
+    emit View().AlarmBar().LineCombo().activated(5);
     m_frame->OnOnOff();  // port 7 has no mapping: fails, stays off
     EXPECT_FALSE(State().m_bOnLine);
     EXPECT_TRUE(m_frame->close());
@@ -497,26 +507,26 @@ TEST_F(FrameTest, CloseAsksToSaveAndACancelledSaveKeepsTheWindow) {
 }
 
 TEST_F(FrameTest, EscapeEnterAndLeftArrowDoNothing) {
-    QComboBox& list = View().m_barDisplay.IntervalList();
+    QComboBox& list = View().DisplayBar().IntervalList();
     list.setFocus();
     QTest::keyClick(&list, Qt::Key_Escape);
     QTest::keyClick(&list, Qt::Key_Return);
-    QTest::keyClick(&View().m_barDisplay, Qt::Key_Left);
-    QTest::keyClick(&View().m_barList.List(), Qt::Key_Return);
-    QTest::keyClick(&View().m_barAlarm.m_editHigh, Qt::Key_Escape);
+    QTest::keyClick(&View().DisplayBar(), Qt::Key_Left);
+    QTest::keyClick(&View().ListBar().List(), Qt::Key_Return);
+    QTest::keyClick(&View().AlarmBar().HighEdit(), Qt::Key_Escape);
     EXPECT_TRUE(m_frame->isVisible());
     EXPECT_TRUE(m_prompts.informs.isEmpty());
     EXPECT_TRUE(m_prompts.errors.isEmpty());
-    EXPECT_EQ(View().m_barAlarm.m_editHigh.text(), "150");
+    EXPECT_EQ(View().AlarmBar().HighEdit().text(), "150");
 }
 
 TEST_F(FrameTest, LimitEditsFilterCharactersAndIgnoreEditKeys) {
-    CNumEdit& high = View().m_barAlarm.m_editHigh;
+    CNumEdit& high = View().AlarmBar().HighEdit();
     high.clear();
-    EXPECT_EQ(View().m_nAlarmHigh, 0);  // an empty edit is 0 at once
+    EXPECT_EQ(View().AlarmHigh(), 0);  // an empty edit is 0 at once
     QTest::keyClicks(&high, "a1-2 .3+x4");
     EXPECT_EQ(high.text(), "1-2.34");
-    EXPECT_EQ(View().m_nAlarmHigh, 1);
+    EXPECT_EQ(View().AlarmHigh(), 1);
     QApplication::clipboard()->setText("999");
     QTest::keyClick(&high, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(&high, Qt::Key_Insert, Qt::ShiftModifier);
@@ -531,17 +541,17 @@ TEST_F(FrameTest, LimitEditsFilterCharactersAndIgnoreEditKeys) {
     const Case cases[] = {
         {"12.7", 12}, {"-", 0}, {"-50", -50}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
         {"  42x", 42}};
-    CNumEdit& low = View().m_barAlarm.m_editLow;
+    CNumEdit& low = View().AlarmBar().LowEdit();
     for (const Case& c : cases) {
         low.setText(c.text);
-        EXPECT_EQ(View().m_nAlarmLow, c.value) << c.text;
-        EXPECT_EQ(View().m_barAlarm.m_nLowValue, c.value) << c.text;
-        EXPECT_EQ(View().m_nAlarmHigh, 1) << "the other limit is re-applied";
+        EXPECT_EQ(View().AlarmLow(), c.value) << c.text;
+        EXPECT_EQ(View().AlarmBar().LowValue(), c.value) << c.text;
+        EXPECT_EQ(View().AlarmHigh(), 1) << "the other limit is re-applied";
     }
 }
 
 TEST_F(FrameTest, ColourListsDriveTheGraphBackground) {
-    CColorComboBox& bg = View().m_barAlarm.m_comboBg;
+    CColorComboBox& bg = View().AlarmBar().BgCombo();
     EXPECT_EQ(bg.count(), 14);
     EXPECT_EQ(bg.currentIndex(), -1);
     EXPECT_EQ(bg.GetSelectedColor(), kColorError);
@@ -551,14 +561,14 @@ TEST_F(FrameTest, ColourListsDriveTheGraphBackground) {
     EXPECT_EQ(bg.count(), 14) << "filling twice adds no duplicates";
     EXPECT_EQ(bg.AddColor(0x0000FF, "Red again"), -1);
     emit bg.activated(0);
-    EXPECT_EQ(m_frame->m_nBgColor, 0);
+    EXPECT_EQ(m_frame->BgColorIndex(), 0);
     EXPECT_EQ(View().grab().toImage().pixelColor(100, 250), QColor(255, 0, 0));
     bg.setCurrentIndex(8);
     emit bg.activated(8);
     EXPECT_EQ(View().grab().toImage().pixelColor(100, 250), QColor(0, 0, 128));
-    EXPECT_EQ(View().m_barAlarm.m_comboLine.GetSelectedColor(), 0xFF0000u);  // Blue
+    EXPECT_EQ(View().AlarmBar().LineCombo().GetSelectedColor(), 0xFF0000u);  // Blue
     EXPECT_EQ(View().LineColor(), QColor(0, 0, 255));
-    EXPECT_FALSE(View().m_barAlarm.m_scrollBar.isEnabled());
+    EXPECT_FALSE(View().AlarmBar().TimeScrollBar().isEnabled());
     // The list items are drawn with their swatch.
     QImage item(120, 20, QImage::Format_RGB32);
     {
@@ -569,27 +579,27 @@ TEST_F(FrameTest, ColourListsDriveTheGraphBackground) {
 }
 
 TEST_F(FrameTest, ValueScrollBarRules) {
-    QScrollBar& bar = View().m_barScroll.Bar();
-    EXPECT_EQ(View().m_nValueScrollPos, 72);
+    QScrollBar& bar = View().ScrollBar().Bar();
+    EXPECT_EQ(View().ValueScrollPos(), 72);
     EXPECT_EQ(bar.minimum(), 0);
     EXPECT_EQ(bar.maximum(), 72);
     bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(View().m_nValueScrollPos, 72);
+    EXPECT_EQ(View().ValueScrollPos(), 72);
     bar.triggerAction(QAbstractSlider::SliderSingleStepSub);
-    EXPECT_EQ(View().m_nValueScrollPos, 71);
+    EXPECT_EQ(View().ValueScrollPos(), 71);
     EXPECT_EQ(bar.value(), 71);
     bar.triggerAction(QAbstractSlider::SliderPageStepSub);
-    EXPECT_EQ(View().m_nValueScrollPos, 0);
+    EXPECT_EQ(View().ValueScrollPos(), 0);
     bar.triggerAction(QAbstractSlider::SliderSingleStepSub);
-    EXPECT_EQ(View().m_nValueScrollPos, 0);
+    EXPECT_EQ(View().ValueScrollPos(), 0);
     bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
-    EXPECT_EQ(View().m_nValueScrollPos, 72);
+    EXPECT_EQ(View().ValueScrollPos(), 72);
     EXPECT_EQ(ValueScrollAfter(40, QAbstractSlider::SliderMove, 13), 13);
     EXPECT_EQ(ValueScrollAfter(40, QAbstractSlider::SliderToMinimum, 13), 40);
 }
 
 TEST_F(FrameTest, ReadingListColumns) {
-    QTableView& list = View().m_barList.List();
+    QTableView& list = View().ListBar().List();
     const QAbstractItemModel& model = *list.model();
     const QStringList titles = {"NO.", "DATA", "UNIT", "TIME"};
     const int widths[] = {44, 55, 43, 150};
@@ -611,7 +621,7 @@ TEST_F(FrameTest, ReadingListColumns) {
 }
 
 TEST_F(FrameTest, ReadingListTextsSelectionAndCopy) {
-    QTableView& list = View().m_barList.List();
+    QTableView& list = View().ListBar().List();
     const QAbstractItemModel& model = *list.model();
     const QVariant left = QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     for (int c = 0; c < 4; ++c) {
@@ -628,14 +638,14 @@ TEST_F(FrameTest, ReadingListTextsSelectionAndCopy) {
     ASSERT_EQ(model.rowCount(), 2);
     for (int c = 0; c < 4; ++c) {
         const QModelIndex cell = model.index(1, c);
-        EXPECT_EQ(model.data(cell).toString(), View().m_barList.CellText(1, c));
+        EXPECT_EQ(model.data(cell).toString(), View().ListBar().CellText(1, c));
         EXPECT_EQ(model.data(cell, Qt::TextAlignmentRole).toInt(), left.toInt()) << c;
         EXPECT_TRUE(model.flags(cell).testFlag(Qt::ItemIsSelectable));
     }
-    EXPECT_EQ(View().m_barList.CellText(1, 0), "2");
-    EXPECT_EQ(View().m_barList.CellText(1, 1), "-567.8");
-    EXPECT_TRUE(View().m_barList.CellText(2, 0).isEmpty()) << "no such row";
-    EXPECT_TRUE(View().m_barList.CellText(0, 4).isEmpty()) << "no such column";
+    EXPECT_EQ(View().ListBar().CellText(1, 0), "2");
+    EXPECT_EQ(View().ListBar().CellText(1, 1), "-567.8");
+    EXPECT_TRUE(View().ListBar().CellText(2, 0).isEmpty()) << "no such row";
+    EXPECT_TRUE(View().ListBar().CellText(0, 4).isEmpty()) << "no such column";
 
     // A click selects the whole row; Ctrl+C copies the cell under it.
     list.setFocus();
@@ -652,11 +662,11 @@ TEST_F(FrameTest, ReadingListTextsSelectionAndCopy) {
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {},
                        list.visualRect(model.index(0, 1)).center());
     EXPECT_EQ(list.viewport()->findChild<QLineEdit*>(), nullptr) << "an editor opened";
-    EXPECT_EQ(View().m_barList.CellText(0, 1), "123.4");
+    EXPECT_EQ(View().ListBar().CellText(0, 1), "123.4");
 
-    View().m_barList.DeleteAllItems();
+    View().ListBar().DeleteAllItems();
     EXPECT_EQ(model.rowCount(), 0);
-    EXPECT_EQ(View().m_barList.RowCount(), 0);
+    EXPECT_EQ(View().ListBar().RowCount(), 0);
 }
 
 TEST_F(FrameTest, AboutBoxAndHelp) {
@@ -683,28 +693,28 @@ TEST_F(FrameTest, StandardNewClearsNothingStandardSaveWritesTheDataFileOnly) {
     SwitchOn();
     SendAndWait(100);
     SendAndWait(200);
-    m_frame->m_actStdNew->trigger();
+    m_frame->StdNewAction()->trigger();
     EXPECT_EQ(Record().m_nTotalCount, 2);
-    EXPECT_EQ(View().m_barList.RowCount(), 2);
+    EXPECT_EQ(View().ListBar().RowCount(), 2);
     EXPECT_TRUE(View().SampleTimer().isActive());
     EXPECT_TRUE(m_prompts.questions.isEmpty());
 
     const QString path = m_dir.filePath("std.Mvrlog");
     m_prompts.savePath = path;
-    m_frame->m_actStdSave->trigger();
+    m_frame->StdSaveAction()->trigger();
     ASSERT_EQ(m_prompts.proposedSaves.size(), 1);
     EXPECT_TRUE(m_prompts.proposedSaves[0].endsWith("Untitled"));
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_TRUE(QDir(m_dir.path()).entryList({"*.txt"}, QDir::Files).isEmpty());
     const qint64 before = QFileInfo(path).size();
     SendAndWait(300);
-    m_frame->m_actStdSave->trigger();  // written there again, no dialog
+    m_frame->StdSaveAction()->trigger();  // written there again, no dialog
     EXPECT_EQ(m_prompts.proposedSaves.size(), 1);
     EXPECT_EQ(QFileInfo(path).size(), before + 4 + 2 + 18);
 }
 
 TEST_F(FrameTest, HelpContentsShowsTheManualBesideTheProgram) {
-    m_frame->m_actContents->trigger();
+    m_frame->ContentsAction()->trigger();
     auto* viewer = m_frame->findChild<mivora::HelpViewer*>();
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->isVisible());
@@ -751,8 +761,8 @@ TEST(Application, StartsWithTheFileLoadedAndTheWindowShown) {
     EXPECT_EQ(app.Document().Record().m_nScreenCount, 1);
     EXPECT_EQ(app.Document().Record().m_bReloaded, 1);
     // As File > Open shows it: the reading list too.
-    ASSERT_EQ(app.MainFrame()->View().m_barList.RowCount(), 1);
-    EXPECT_EQ(app.MainFrame()->View().m_barList.CellText(0, 1), "123.4");
+    ASSERT_EQ(app.MainFrame()->View().ListBar().RowCount(), 1);
+    EXPECT_EQ(app.MainFrame()->View().ListBar().CellText(0, 1), "123.4");
     qunsetenv("MIVORA_CONFIG_DIR");
 }
 

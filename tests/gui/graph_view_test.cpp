@@ -20,7 +20,7 @@ namespace mivora::ui::test {
 namespace {
 
 class GraphViewTest : public FrameFixture {
-protected:
+  protected:
     // Puts readings straight into the screen series and redraws, the way a
     // loaded or recorded series reaches the view.
     void SetSeries(const std::vector<float>& values) {
@@ -33,7 +33,7 @@ protected:
         }
         r.m_nScreenCount = static_cast<int>(values.size());
         r.m_nTotalCount = r.m_nScreenCount;
-        m_doc->UpdateAllViews();
+        View().OnUpdate();
         View().RedrawNow();
     }
     std::vector<std::string> ValueLabels() {
@@ -85,7 +85,7 @@ TEST_F(GraphViewTest, EmptySeriesShowsTheGridAlarmRowsAndBarePanes) {
     EXPECT_EQ(ValueLabels().front(), "-100.00");
     EXPECT_EQ(ValueLabels().back(), "200.00");
     EXPECT_FALSE(View().LastDrawing().readingNumbers.empty());
-    EXPECT_FALSE(m_frame->m_actUndoZoom->isEnabled());
+    EXPECT_FALSE(m_frame->UndoZoomAction()->isEnabled());
 }
 
 TEST_F(GraphViewTest, FramesFromTheMeterAreDrawnInTheLineColourAndRedAboveTheLimit) {
@@ -213,25 +213,25 @@ TEST_F(GraphViewTest, ZoomDragChangesTheLabelsAndUndoZoomRestoresThem) {
     const std::vector<std::string> zoomed = ValueLabels();
     EXPECT_NE(zoomed, before);
     EXPECT_NE(LabelStrip(), stripBefore);
-    EXPECT_TRUE(m_frame->m_actUndoZoom->isEnabled());
+    EXPECT_TRUE(m_frame->UndoZoomAction()->isEnabled());
     // The numbers under the plot start at the first visible reading.
     ASSERT_FALSE(View().LastDrawing().readingNumbers.empty());
-    EXPECT_GT(View().m_nFirstVisible, 0);
+    EXPECT_GT(View().FirstVisible(), 0);
     const int first = std::stoi(View().LastDrawing().readingNumbers.front().text);
-    EXPECT_GE(first, View().m_nFirstVisible + 1);
-    EXPECT_EQ(View().Graph().g_nIndexLabel[0], View().m_nFirstVisible + 1);
-    EXPECT_EQ(View().m_barAlarm.m_scrollBar.value(), View().m_nFirstVisible);
-    EXPECT_EQ(View().m_barAlarm.m_scrollBar.maximum(), 60);
-    EXPECT_FALSE(View().m_barAlarm.m_scrollBar.isEnabled());
+    EXPECT_GE(first, View().FirstVisible() + 1);
+    EXPECT_EQ(View().Graph().g_nIndexLabel[0], View().FirstVisible() + 1);
+    EXPECT_EQ(View().AlarmBar().TimeScrollBar().value(), View().FirstVisible());
+    EXPECT_EQ(View().AlarmBar().TimeScrollBar().maximum(), 60);
+    EXPECT_FALSE(View().AlarmBar().TimeScrollBar().isEnabled());
 
     // Undo through the toolbar's (and the Tools menu's) action.
-    ASSERT_TRUE(m_frame->ToolBar()->actions().contains(m_frame->m_actUndoZoom));
-    m_frame->m_actUndoZoom->trigger();
+    ASSERT_TRUE(m_frame->ToolBar()->actions().contains(m_frame->UndoZoomAction()));
+    m_frame->UndoZoomAction()->trigger();
     EXPECT_EQ(View().Graph().g_nZoomLevel, 0);
     EXPECT_EQ(ValueLabels(), before);
     EXPECT_EQ(LabelStrip(), stripBefore);
     EXPECT_EQ(View().LastDrawing().readingNumbers.size(), numbersBefore.size());
-    EXPECT_FALSE(m_frame->m_actUndoZoom->isEnabled());
+    EXPECT_FALSE(m_frame->UndoZoomAction()->isEnabled());
 }
 
 TEST_F(GraphViewTest, ClickWithoutMovingDoesNotZoom) {
@@ -242,7 +242,7 @@ TEST_F(GraphViewTest, ClickWithoutMovingDoesNotZoom) {
     Release(at);
     EXPECT_EQ(View().Graph().g_nZoomLevel, 0);
     EXPECT_EQ(ValueLabels(), before);
-    EXPECT_FALSE(m_frame->m_actUndoZoom->isEnabled());
+    EXPECT_FALSE(m_frame->UndoZoomAction()->isEnabled());
 }
 
 TEST_F(GraphViewTest, DragLeavingThePlotIsCancelledByTheWatch) {
@@ -263,7 +263,7 @@ TEST_F(GraphViewTest, DragLeavingThePlotIsCancelledByTheWatch) {
     EXPECT_FALSE(State().m_bRubberBand);
     Release(QPoint(p.right - 1, p.top + 150));
     EXPECT_EQ(View().Graph().g_nZoomLevel, 0);
-    EXPECT_FALSE(m_frame->m_actUndoZoom->isEnabled());
+    EXPECT_FALSE(m_frame->UndoZoomAction()->isEnabled());
 }
 
 TEST_F(GraphViewTest, FramesDuringADragAreCommittedWithoutRepainting) {
@@ -287,14 +287,14 @@ TEST_F(GraphViewTest, FramesDuringADragAreCommittedWithoutRepainting) {
 
 TEST_F(GraphViewTest, ValueScrollBarMovesTheValueWindow) {
     View().RedrawNow();
-    View().m_barScroll.Bar().triggerAction(QAbstractSlider::SliderSingleStepSub);
+    View().ScrollBar().Bar().triggerAction(QAbstractSlider::SliderSingleStepSub);
     View().RedrawNow();
     EXPECT_EQ(ValueLabels().front(), "-75.00");
     EXPECT_EQ(ValueLabels().back(), "225.00");
-    View().m_barScroll.Bar().triggerAction(QAbstractSlider::SliderPageStepSub);
+    View().ScrollBar().Bar().triggerAction(QAbstractSlider::SliderPageStepSub);
     View().RedrawNow();
     EXPECT_EQ(ValueLabels().front(), "1700.00");
-    EXPECT_EQ(View().m_barScroll.Bar().value(), 0);
+    EXPECT_EQ(View().ScrollBar().Bar().value(), 0);
 }
 
 TEST_F(GraphViewTest, WindowGrowsPastTheRightEdge) {
@@ -311,9 +311,9 @@ TEST_F(GraphViewTest, WindowGrowsPastTheRightEdge) {
 // Clear Screen and Clear All end a zoom at the next drawing; the toolbar's
 // UndoZoom button follows at once, not only the menu item when it opens.
 TEST_F(GraphViewTest, ClearingWhileZoomedDisablesUndoZoom) {
-    QWidget* button = m_frame->ToolBar()->widgetForAction(m_frame->m_actUndoZoom);
+    QWidget* button = m_frame->ToolBar()->widgetForAction(m_frame->UndoZoomAction());
     ASSERT_NE(button, nullptr);
-    for (QAction* clear : {m_frame->m_actClearScreen, m_frame->m_actClearAll}) {
+    for (QAction* clear : {m_frame->ClearScreenAction(), m_frame->ClearAllAction()}) {
         SCOPED_TRACE(clear->text().toStdString());
         std::vector<float> values;
         for (int i = 0; i < 40; ++i) values.push_back(static_cast<float>(40 + (i % 5) * 10));
@@ -326,7 +326,7 @@ TEST_F(GraphViewTest, ClearingWhileZoomedDisablesUndoZoom) {
         ASSERT_TRUE(button->isEnabled());
         clear->trigger();
         ASSERT_TRUE(WaitFor([&] { return View().Graph().g_bNotZoomed == 1; }));
-        EXPECT_FALSE(m_frame->m_actUndoZoom->isEnabled());
+        EXPECT_FALSE(m_frame->UndoZoomAction()->isEnabled());
         EXPECT_FALSE(button->isEnabled());
     }
 }
@@ -334,14 +334,14 @@ TEST_F(GraphViewTest, ClearingWhileZoomedDisablesUndoZoom) {
 // Value labels and reading numbers are written in 13 pixels of a monospaced face,
 // so the value labels, placed for 7.5-pixel characters, end in one column.
 TEST_F(GraphViewTest, GraphTextsAreMonospacedAndRightAligned) {
-    const QFontInfo info(m_frame->m_font);
+    const QFontInfo info(m_frame->GraphFont());
     EXPECT_EQ(info.family(), "DejaVu Sans Mono");
     EXPECT_EQ(info.pixelSize(), 13);
     EXPECT_TRUE(info.fixedPitch());
     // Windows with labels of four to seven characters: -100.00 .. 200.00, 1000.00 ...
     for (int pos : {72, 28, 60}) {
         SCOPED_TRACE(pos);
-        View().m_nValueScrollPos = pos;
+        View().SetValueScrollPos(pos);
         View().RedrawNow();
         const PlotRect p = Plot();
         const QImage strip = LabelStrip();
@@ -361,10 +361,10 @@ TEST_F(GraphViewTest, GraphTextsAreMonospacedAndRightAligned) {
 }
 
 TEST_F(GraphViewTest, SwappedLimitsStayExchanged) {
-    View().m_barAlarm.m_editHigh.setText("-80");
+    View().AlarmBar().HighEdit().setText("-80");
     View().RedrawNow();
-    EXPECT_EQ(View().m_nAlarmHigh, -50);
-    EXPECT_EQ(View().m_nAlarmLow, -80);
+    EXPECT_EQ(View().AlarmHigh(), -50);
+    EXPECT_EQ(View().AlarmLow(), -80);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(JournalWindowTest, YesRestoresEveryCommittedReadingAfterAnUncleanEnd) {
     EXPECT_FLOAT_EQ(r.m_fValue[2], 101.7f);
     EXPECT_FLOAT_EQ(r.m_fScreenValue[1], 25.0f);
     EXPECT_EQ(r.m_strUnit[2], "C");
-    EXPECT_EQ(app.MainFrame()->View().m_barList.RowCount(), 3);
+    EXPECT_EQ(app.MainFrame()->View().ListBar().RowCount(), 3);
     // The panel and a Save show what the readings hold, as recover writes them.
     const MeterState& s = app.MainFrame()->State();
     EXPECT_EQ(s.m_strMaxText, "101.7");
@@ -166,7 +166,7 @@ TEST_F(JournalWindowTest, ADamagedJournalGivesEveryIntactReadingAndKeepsACopy) {
     EXPECT_TRUE(m_prompts.questions[0].startsWith("Recover 599 readings ("));
     EXPECT_EQ(Record().m_nTotalCount, 599);
     EXPECT_FLOAT_EQ(Record().m_fValue[100], 101.0f);
-    EXPECT_EQ(View().m_barList.RowCount(), 599);
+    EXPECT_EQ(View().ListBar().RowCount(), 599);
     // The damaged journal is kept; the window goes on in a clean one.
     QFile damaged(journal + ".damaged");
     ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
@@ -191,7 +191,7 @@ TEST_F(JournalWindowTest, AJournalThatCannotBeWrittenNeverStopsTheRecording) {
     SwitchOn();
     for (int raw : {100, 200, 300}) SendAndWait(raw);
     EXPECT_EQ(Record().m_nTotalCount, 3);
-    EXPECT_EQ(View().m_barList.RowCount(), 3);
+    EXPECT_EQ(View().ListBar().RowCount(), 3);
     // No box stopped anything; one message that stays out of the way, and a lasting
     // notice that menu prompts do not write over.
     EXPECT_TRUE(m_prompts.errors.isEmpty()) << m_prompts.errors.join("\n").toStdString();

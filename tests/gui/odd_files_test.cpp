@@ -37,7 +37,7 @@ TEST_F(OddFiles, OpenRefusesAPipeAtOnce) {
         ASSERT_EQ(m_prompts.errors.size(), 1);
         EXPECT_TRUE(m_prompts.errors[0].contains(m_prompts.openPath + ": it is a named pipe"))
             << m_prompts.errors[0].toStdString();
-        EXPECT_EQ(View().m_barList.RowCount(), 1);
+        EXPECT_EQ(View().ListBar().RowCount(), 1);
         EXPECT_EQ(Record().m_nScreenCount, 1);
         EXPECT_EQ(Record().m_bReloaded, 0);
     }

@@ -168,15 +168,15 @@ TEST_F(PortTest, TheMappingIsUsedAtTheNextOnOffAndWrittenAtClose) {
     }
     ASSERT_NE(tools, nullptr);
     const QList<QAction*> items = tools->actions();
-    const int selectCom = static_cast<int>(items.indexOf(m_frame->m_actSelectCom));
+    const int selectCom = static_cast<int>(items.indexOf(m_frame->SelectComAction()));
     ASSERT_GE(selectCom, 0);
     ASSERT_LT(selectCom + 1, items.size());
-    EXPECT_EQ(items[selectCom + 1], m_frame->m_actPort);
-    EXPECT_EQ(m_frame->m_actPort->text().remove('&'), "Port...");
+    EXPECT_EQ(items[selectCom + 1], m_frame->PortAction());
+    EXPECT_EQ(m_frame->PortAction()->text().remove('&'), "Port...");
 
     State().m_nComPort = 5;  // not in the settings file: /dev/ttyS4
     AnswerPortDialog([](CPortDialog& d) { ChooseRow(d, 1); });
-    m_frame->m_actPort->trigger();
+    m_frame->PortAction()->trigger();
     ASSERT_TRUE(m_dialogSeen);
     EXPECT_EQ(m_heading, "COM 5 reads from:");
     EXPECT_EQ(m_shownPath, "/dev/ttyS4");
@@ -324,9 +324,9 @@ TEST_F(PortTest, NoDataNoticeUntilAFrameArrives) {
     EXPECT_EQ(notice->toolTip(), expected);
 
     // Menu prompts land in pane 0 and leave the notice alone.
-    QStatusTipEvent tip(m_frame->m_actOnOff->statusTip());
+    QStatusTipEvent tip(m_frame->OnOffAction()->statusTip());
     QApplication::sendEvent(m_frame.get(), &tip);
-    EXPECT_EQ(m_frame->StatusPane(0)->text(), m_frame->m_actOnOff->statusTip());
+    EXPECT_EQ(m_frame->StatusPane(0)->text(), m_frame->OnOffAction()->statusTip());
     EXPECT_EQ(notice->text(), expected);
     // Bytes that make no frame are no data either.
     std::string error;

@@ -82,7 +82,7 @@ class PrintCommand : public FrameFixture {
         SendAndWait(250);
         SendAndWait(12, kStatusCelsius | kStatusNegative);
         ASSERT_EQ(Record().m_nTotalCount, 3);
-        ASSERT_TRUE(m_frame->m_actPrint->isEnabled());
+        ASSERT_TRUE(m_frame->PrintAction()->isEnabled());
     }
 
     std::unique_ptr<QTimer> m_answer;
@@ -102,7 +102,7 @@ TEST_F(PrintCommand, ShortcutToolbarAndMenuPrintTheReport) {
         {"ctrl-p", [&] { QTest::keyClick(m_frame.get(), Qt::Key_P, Qt::ControlModifier); }},
         {"toolbar",
          [&] {
-             QWidget* button = m_frame->ToolBar()->widgetForAction(m_frame->m_actPrint);
+             QWidget* button = m_frame->ToolBar()->widgetForAction(m_frame->PrintAction());
              ASSERT_NE(button, nullptr);
              QTest::mouseClick(button, Qt::LeftButton);
          }},
@@ -113,8 +113,8 @@ TEST_F(PrintCommand, ShortcutToolbarAndMenuPrintTheReport) {
                  if (a->menu() && a->text().remove('&') == "File") file = a->menu();
              }
              ASSERT_NE(file, nullptr);
-             ASSERT_TRUE(file->actions().contains(m_frame->m_actPrint));
-             m_frame->m_actPrint->trigger();
+             ASSERT_TRUE(file->actions().contains(m_frame->PrintAction()));
+             m_frame->PrintAction()->trigger();
          }},
     };
     for (const Way& way : ways) {
@@ -177,7 +177,7 @@ TEST_F(PrintCommand, LoadedFilePrintsItsReadingsAndKeepsTheRecord) {
     EXPECT_EQ(Record().m_strScreenTime, before.m_strScreenTime);
     EXPECT_EQ(Record().m_bReloaded, 1);
     // Save stays unavailable after a load, printed or not.
-    EXPECT_FALSE(m_frame->m_actSave->isEnabled());
+    EXPECT_FALSE(m_frame->SaveAction()->isEnabled());
 }
 
 // The PDF file is proposed in the folder last used, and a PDF printed is where
@@ -216,7 +216,7 @@ TEST_F(PrintCommand, PdfFileIsProposedInTheLastFolderUsed) {
 
 // Without a reading the command is disabled: Ctrl+P opens no dialog.
 TEST_F(PrintCommand, DisabledWithoutReadings) {
-    EXPECT_FALSE(m_frame->m_actPrint->isEnabled());
+    EXPECT_FALSE(m_frame->PrintAction()->isEnabled());
     AnswerPrintDialog(PdfPath("none.pdf"));
     QTest::keyClick(m_frame.get(), Qt::Key_P, Qt::ControlModifier);
     QTest::qWait(300);

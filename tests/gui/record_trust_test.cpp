@@ -54,8 +54,8 @@ class RecordTrustTest : public FrameFixture {
     }
     QStringList ListColumn(int column) {
         QStringList out;
-        for (int r = 0; r < View().m_barList.RowCount(); ++r)
-            out << View().m_barList.CellText(r, column);
+        for (int r = 0; r < View().ListBar().RowCount(); ++r)
+            out << View().ListBar().CellText(r, column);
         return out;
     }
 };
@@ -134,9 +134,9 @@ TEST_F(RecordTrustTest, FramesInTheReadThatFilledTheRecordChangeNothing) {
     ASSERT_TRUE(WaitFor([&] { return !m_prompts.informs.isEmpty(); }));
     QTest::qWait(50);
     EXPECT_EQ(r.m_nTotalCount, 4000);
-    const int last = View().m_barList.RowCount() - 1;
-    EXPECT_EQ(View().m_barList.CellText(last, 0), "4000");
-    EXPECT_EQ(View().m_barList.CellText(last, 1), "400.0");
+    const int last = View().ListBar().RowCount() - 1;
+    EXPECT_EQ(View().ListBar().CellText(last, 0), "4000");
+    EXPECT_EQ(View().ListBar().CellText(last, 1), "400.0");
     EXPECT_EQ(State().m_strMaxText, "400.0");
     EXPECT_EQ(State().m_strMinText, "10.0");
     EXPECT_EQ(State().m_strReading, "400.0");
@@ -215,16 +215,16 @@ TEST_F(RecordTrustTest, MaxAppearsOnTheScreenWhenOnlyItsTextChanged) {
     m_frame->OnClearAll();
     QTest::qWait(50);
     const QRect maxBox(641, 73, 208, 35);
-    ASSERT_EQ(CountColour(OnScreen(View().m_barDisplay), maxBox, Qt::white),
+    ASSERT_EQ(CountColour(OnScreen(View().DisplayBar()), maxBox, Qt::white),
               maxBox.width() * maxBox.height());
     // -150.0: the maximum stays at its start, -100.0, and its text appears.
     SendAndWait(1500, kStatusCelsius | kStatusNegative);
     QTest::qWait(50);
     EXPECT_EQ(State().m_strMaxText, "-100.0");
-    const QImage screen = OnScreen(View().m_barDisplay);
+    const QImage screen = OnScreen(View().DisplayBar());
     EXPECT_GT(CountColour(screen, maxBox, Qt::black), 20);
     // What reached the screen is what a full repaint shows.
-    const QImage fresh = View().m_barDisplay.grab().toImage();
+    const QImage fresh = View().DisplayBar().grab().toImage();
     EXPECT_EQ(screen.copy(maxBox), fresh.copy(maxBox));
 }
 

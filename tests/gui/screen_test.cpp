@@ -82,7 +82,7 @@ QRect InkOf(const QFont& font, int x, int y, const QString& text) {
 
 class ScreenTest : public FrameFixture {
   protected:
-    CMeterDisplayBar& Panel() { return View().m_barDisplay; }
+    CMeterDisplayBar& Panel() { return View().DisplayBar(); }
     // Everything below the link strip, whose lamp and clock change on their own.
     QRect Body() { return QRect(0, 36, Panel().width(), Panel().height() - 36); }
     void ExpectScreenIsRepaint(const QRect& rect, const char* what) {
@@ -116,7 +116,7 @@ TEST_F(ScreenTest, HeavyTextsStayInsideTheirAreas) {
     for (const Case& c : cases) {
         const QRect area = CMeterDisplayBar::AreaRect(c.area);
         for (const QString& t : c.texts) {
-            const QRect ink = InkOf(d.m_fontValue, c.at.x(), c.at.y(), t);
+            const QRect ink = InkOf(d.ValueFont(), c.at.x(), c.at.y(), t);
             ASSERT_FALSE(ink.isNull());
             EXPECT_TRUE(area.contains(ink))
                 << t.toStdString() << ": ink " << ink.top() << ".." << ink.bottom() << " in "
@@ -124,9 +124,9 @@ TEST_F(ScreenTest, HeavyTextsStayInsideTheirAreas) {
         }
     }
     // The pixel sizes stay those of the panel's fonts.
-    EXPECT_EQ(d.m_fontValue.pixelSize(), 30);
-    EXPECT_EQ(d.m_fontCaption.pixelSize(), 19);
-    EXPECT_EQ(d.m_fontStatus.pixelSize(), 16);
+    EXPECT_EQ(d.ValueFont().pixelSize(), 30);
+    EXPECT_EQ(d.CaptionFont().pixelSize(), 19);
+    EXPECT_EQ(d.StatusFont().pixelSize(), 16);
 }
 
 // Mode, emissivity, MAX and MIN redrawn by area only leave nothing stale behind.
@@ -149,10 +149,11 @@ TEST_F(ScreenTest, SelectComWhileOnlineShowsOffLine) {
     SwitchOn();
     const QRect online = CMeterDisplayBar::AreaRect(DisplayArea::OnLine);
     const QImage before = OnScreen(Panel());
-    m_frame->m_actSelectCom->trigger();
+    m_frame->SelectComAction()->trigger();
     ASSERT_FALSE(State().m_bOnLine);
     const QImage after = OnScreen(Panel());
-    EXPECT_NE(Differences(before, after, online).toStdString(), "") << "the OnLine area was redrawn";
+    EXPECT_NE(Differences(before, after, online).toStdString(), "")
+        << "the OnLine area was redrawn";
     ExpectScreenIsRepaint(QRect(0, 0, Panel().width(), 36), "after Select COM");
 }
 
@@ -181,23 +182,23 @@ TEST_F(ScreenTest, NoComboBoxHasTheFocusAtStart) {
     QWidget* focus = QApplication::focusWidget();
     EXPECT_EQ(qobject_cast<QComboBox*>(focus), nullptr)
         << (focus ? focus->objectName().toStdString() : "none");
-    CAlarmColorBar& bar = View().m_barAlarm;
+    CAlarmColorBar& bar = View().AlarmBar();
     QComboBox& list = Panel().IntervalList();
     // Keys typed at start reach no list.
     QWidget* target = focus ? focus : m_frame.get();
     for (auto key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Y, Qt::Key_B, Qt::Key_Right})
         QTest::keyClick(target, key);
-    EXPECT_EQ(bar.m_comboLine.currentIndex(), 2);
-    EXPECT_EQ(bar.m_comboBg.currentIndex(), -1);
+    EXPECT_EQ(bar.LineCombo().currentIndex(), 2);
+    EXPECT_EQ(bar.BgCombo().currentIndex(), -1);
     EXPECT_EQ(list.currentIndex(), 0);
-    EXPECT_EQ(m_frame->m_nLineColor, 2);
+    EXPECT_EQ(m_frame->LineColorIndex(), 2);
     EXPECT_TRUE(State().m_bSampleIndexUnset);
 }
 
 TEST_F(ScreenTest, WheelTurnsOnlyAFocusedComboBox) {
-    CAlarmColorBar& bar = View().m_barAlarm;
+    CAlarmColorBar& bar = View().AlarmBar();
     QComboBox& list = Panel().IntervalList();
-    for (QComboBox* combo : {&list, static_cast<QComboBox*>(&bar.m_comboLine)}) {
+    for (QComboBox* combo : {&list, static_cast<QComboBox*>(&bar.LineCombo())}) {
         SCOPED_TRACE(combo->objectName().toStdString());
         const int before = combo->currentIndex();
         Wheel(*combo, -120);
@@ -206,7 +207,7 @@ TEST_F(ScreenTest, WheelTurnsOnlyAFocusedComboBox) {
         EXPECT_FALSE(combo->hasFocus()) << "the wheel gives no focus";
     }
     EXPECT_TRUE(State().m_bSampleIndexUnset);
-    EXPECT_EQ(m_frame->m_nLineColor, 2);
+    EXPECT_EQ(m_frame->LineColorIndex(), 2);
     // Chosen on purpose: the focused list turns with the wheel.
     list.setFocus();
     ASSERT_TRUE(WaitFor([&] { return list.hasFocus(); }));
@@ -219,7 +220,7 @@ TEST_F(ScreenTest, WheelTurnsOnlyAFocusedComboBox) {
 TEST_F(ScreenTest, SelectComTakesShiftAtTheCommand) {
     ASSERT_EQ(State().m_nComPort, 3);
     QTest::keyPress(m_frame.get(), Qt::Key_Shift, Qt::ShiftModifier);
-    m_frame->m_actSelectCom->trigger();
+    m_frame->SelectComAction()->trigger();
     EXPECT_EQ(State().m_nComPort, 2);
     // The menu opened, Shift let go there.
     QMenu menu;
@@ -227,10 +228,10 @@ TEST_F(ScreenTest, SelectComTakesShiftAtTheCommand) {
     menu.show();
     QTest::keyRelease(&menu, Qt::Key_Shift);
     menu.hide();
-    m_frame->m_actSelectCom->trigger();
+    m_frame->SelectComAction()->trigger();
     EXPECT_EQ(State().m_nComPort, 3);
     // The toolbar button clicked with Shift held counts down.
-    QWidget* button = m_frame->ToolBar()->widgetForAction(m_frame->m_actSelectCom);
+    QWidget* button = m_frame->ToolBar()->widgetForAction(m_frame->SelectComAction());
     QTest::mouseClick(button, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(State().m_nComPort, 2);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -268,7 +269,7 @@ TEST_F(ScreenTest, ToolBarHasAGripperAndDocksOnEverySide) {
     // The gripper takes room before the first button.
     const int handle = bar->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, bar);
     ASSERT_GT(handle, 0);
-    QWidget* first = bar->widgetForAction(m_frame->m_actSave);
+    QWidget* first = bar->widgetForAction(m_frame->SaveAction());
     EXPECT_GE(first->geometry().left(), handle);
 
     for (Qt::ToolBarArea area :
@@ -293,19 +294,19 @@ TEST_F(ScreenTest, ToolBarHasAGripperAndDocksOnEverySide) {
         }
         // The panels cover no button of the bar.
         for (QWidget* panel :
-             {static_cast<QWidget*>(&View().m_barDisplay),
-              static_cast<QWidget*>(&View().m_barAlarm), static_cast<QWidget*>(&View().m_barScroll),
-              static_cast<QWidget*>(&View().m_barList)}) {
+             {static_cast<QWidget*>(&View().DisplayBar()),
+              static_cast<QWidget*>(&View().AlarmBar()), static_cast<QWidget*>(&View().ScrollBar()),
+              static_cast<QWidget*>(&View().ListBar())}) {
             EXPECT_FALSE(panel->geometry().intersects(bar->geometry()))
                 << panel->objectName().toStdString();
         }
         // The display panel lies over the view's top, as with the bar at the top.
-        EXPECT_EQ(View().m_barDisplay.geometry().topLeft(), View().geometry().topLeft());
-        EXPECT_EQ(View().m_barDisplay.width(), View().width());
-        EXPECT_EQ(View().m_barAlarm.geometry().bottom(), View().geometry().bottom());
+        EXPECT_EQ(View().DisplayBar().geometry().topLeft(), View().geometry().topLeft());
+        EXPECT_EQ(View().DisplayBar().width(), View().width());
+        EXPECT_EQ(View().AlarmBar().geometry().bottom(), View().geometry().bottom());
     }
     // Back at the top, everything is where it started.
-    EXPECT_EQ(View().m_barDisplay.geometry().top(), m_frame->ClientRect().top() + 33);
+    EXPECT_EQ(View().DisplayBar().geometry().top(), m_frame->ClientRect().top() + 33);
 }
 
 // A settings file naming an interval beyond the table: the list shows none, only
@@ -316,14 +317,14 @@ class IndexBeyondTheTable : public FrameFixture {
 };
 
 TEST_F(IndexBeyondTheTable, RecordsOnlyLoggedEntriesAndKeepsTheIndex) {
-    EXPECT_EQ(View().m_barDisplay.IntervalList().currentIndex(), -1);
+    EXPECT_EQ(View().DisplayBar().IntervalList().currentIndex(), -1);
     SwitchOn();
     EXPECT_EQ(State().m_nSampleIndex, 12);
     SendAndWait(100);
     SendAndWait(200);
     View().OnSampleTimer();
     EXPECT_EQ(Record().m_nTotalCount, 0);
-    EXPECT_EQ(View().m_barList.RowCount(), 0);
+    EXPECT_EQ(View().ListBar().RowCount(), 0);
     SendAndWait(300, kStatusCelsius | kStatusLogRecord | kStatusLogHasValue, 8);
     EXPECT_EQ(Record().m_nTotalCount, 1);
     View().OnSampleTimer();

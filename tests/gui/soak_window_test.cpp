@@ -50,7 +50,7 @@ TEST_F(WindowSoakTest, EveryWellFormedFrameBecomesOneReading) {
                         static_cast<float>(sent[static_cast<std::size_t>(i)]) * 0.1f)
             << "reading " << i;
     }
-    EXPECT_EQ(View().m_barList.RowCount(), kFrames);
+    EXPECT_EQ(View().ListBar().RowCount(), kFrames);
     EXPECT_EQ(m_frame->Acquisition().Assembler().DroppedBytes(), garbage);
 }
 

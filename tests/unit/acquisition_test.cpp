@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "meter/FrameEncoder.h"
 #include "meter/MeterFrame.h"
 #include "record/DataFile.h"
 #include "record/MeasurementRecord.h"
@@ -25,16 +26,8 @@ constexpr int kCelsius = 0x04, kNegative = 0x01, kLocked = 0x10, kLogValue = 0x2
 constexpr TimeStamp kT0 = 1176632430;  // 04-15-07/10:20:30 UTC
 
 Bytes Frame(int raw, int status = kCelsius, int mode = kEms, int emissivity = 95) {
-    return {0x10,
-            static_cast<std::uint8_t>(0x20 + mode),
-            static_cast<std::uint8_t>(0x30 | ((emissivity >> 4) & 0xF)),
-            static_cast<std::uint8_t>(0x40 | (emissivity & 0xF)),
-            static_cast<std::uint8_t>(0x50 | ((raw >> 4) & 0xF)),
-            static_cast<std::uint8_t>(0x60 | (raw & 0xF)),
-            static_cast<std::uint8_t>(0x70 | ((raw >> 12) & 0xF)),
-            static_cast<std::uint8_t>(0x80 | ((raw >> 8) & 0xF)),
-            static_cast<std::uint8_t>(0x90 | ((status >> 4) & 0xF)),
-            static_cast<std::uint8_t>(0xA0 | (status & 0xF))};
+    const RawFrame f = EncodeMeterFrame(mode, emissivity, raw, static_cast<std::uint8_t>(status));
+    return Bytes(f.begin(), f.end());
 }
 
 Bytes Concat(std::initializer_list<Bytes> parts) {

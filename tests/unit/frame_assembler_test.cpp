@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "meter/FrameAssembler.h"
+#include "meter/FrameEncoder.h"
 #include "meter/MeterFrame.h"
 
 namespace mivora {
@@ -14,16 +15,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 RawFrame Frame(int raw, int status = 0x04) {
-    return {0x10,
-            0x20,
-            0x35,
-            0x4F,
-            static_cast<std::uint8_t>(0x50 | ((raw >> 4) & 0xF)),
-            static_cast<std::uint8_t>(0x60 | (raw & 0xF)),
-            static_cast<std::uint8_t>(0x70 | ((raw >> 12) & 0xF)),
-            static_cast<std::uint8_t>(0x80 | ((raw >> 8) & 0xF)),
-            static_cast<std::uint8_t>(0x90 | ((status >> 4) & 0xF)),
-            static_cast<std::uint8_t>(0xA0 | (status & 0xF))};
+    return EncodeMeterFrame(0, 95, raw, static_cast<std::uint8_t>(status));
 }
 
 void Append(Bytes& out, const RawFrame& f) {

@@ -29,9 +29,13 @@ class GraphGeometry : public ::testing::Test {
         }
         record->m_nScreenCount = n;
     }
+    // The picture; what it asks of the widgets around it goes to `orders`.
     GraphDrawing Draw(const ClientRect& client = kClient1000) {
-        return ComputeDrawing(*graph, client, *record, inputs);
+        GraphDrawing d;
+        ComputeDrawing(*graph, client, *record, inputs, d, orders);
+        return d;
     }
+    WidgetOrders orders;
 };
 
 TEST_F(GraphGeometry, PlotRectangleLeavesThePanelMargins) {
@@ -50,8 +54,8 @@ TEST_F(GraphGeometry, InitialValueWindowAndScrolledToTop) {
     EXPECT_EQ(d.valueLabels[0].text, "-100.00");
     EXPECT_EQ(d.valueLabels[12].text, "200.00");
     EXPECT_EQ(graph->m_strValueLabel[4], "0.00");
-    EXPECT_EQ(d.valueScrollPos, 72);
-    EXPECT_EQ(d.valueScrollMax, 72);
+    EXPECT_EQ(orders.valueScrollPos, 72);
+    EXPECT_EQ(orders.valueScrollMax, 72);
 
     graph->m_nValueScrollPos = 0;
     d = Draw();
@@ -59,7 +63,7 @@ TEST_F(GraphGeometry, InitialValueWindowAndScrolledToTop) {
     EXPECT_FLOAT_EQ(graph->g_fAxisValue[0][12], 2000.0f);
     EXPECT_EQ(d.valueLabels[12].text, "2000.00");
     EXPECT_EQ(graph->g_nBaseScrollPos, 0);
-    EXPECT_EQ(d.valueScrollPos, 0);
+    EXPECT_EQ(orders.valueScrollPos, 0);
 }
 
 TEST_F(GraphGeometry, ZoomedScrollMovesLevelZeroByOneUnitPerStep) {
@@ -257,12 +261,12 @@ TEST_F(GraphGeometry, LimitsFromTheBarAndReversedLimitsStayExchanged) {
 
 TEST_F(GraphGeometry, StatusTextsOnlyOnAnEmptySeries) {
     GraphDrawing d = Draw();
-    EXPECT_TRUE(d.setStatusTexts);
-    EXPECT_EQ(d.statusTime, "time:");
-    EXPECT_EQ(d.statusTemp, "temp:");
+    EXPECT_TRUE(orders.setStatusTexts);
+    EXPECT_EQ(orders.statusTime, "time:");
+    EXPECT_EQ(orders.statusTemp, "temp:");
     Fill(1);
     d = Draw();
-    EXPECT_FALSE(d.setStatusTexts);
+    EXPECT_FALSE(orders.setStatusTexts);
 }
 
 TEST_F(GraphGeometry, TrackingLineAfterNewData) {
@@ -289,16 +293,6 @@ TEST_F(GraphGeometry, TrackingLineAfterNewData) {
     EXPECT_FALSE(d.restoreTrackLine);
     EXPECT_FALSE(d.newDataCleared);
     EXPECT_TRUE(record->m_bNewData);
-}
-
-TEST_F(GraphGeometry, SampleTimerRearmedWhenAsked) {
-    GraphDrawing d = Draw();
-    EXPECT_FALSE(d.restartSampleTimer);
-    inputs.restartSampleTimer = true;
-    inputs.sampleIntervalMs = 30000;
-    d = Draw();
-    EXPECT_TRUE(d.restartSampleTimer);
-    EXPECT_EQ(d.sampleIntervalMs, 30000);
 }
 
 TEST_F(GraphGeometry, EmptySeriesResetsZoomAndWindowUnlessLoaded) {
@@ -362,7 +356,7 @@ TEST_F(GraphGeometry, NoPlotAreaDrawsNothingAndStaysFinite) {
     // The scroll bar and texts are still kept in step.
     const GraphDrawing d = Draw({0, 0, 200, 100});
     EXPECT_EQ(graph->m_strValueLabel[12], "200.00");
-    EXPECT_EQ(d.valueScrollPos, 72);
+    EXPECT_EQ(orders.valueScrollPos, 72);
 }
 
 TEST(TruncPixel, ClampsFarValuesAndNaN) {

@@ -38,7 +38,13 @@ class GraphZoom : public ::testing::Test {
         }
         record->m_nScreenCount = n;
     }
-    GraphDrawing Draw() { return ComputeDrawing(*graph, kClient, *record, DrawingInputs{}); }
+    // The picture; what it asks of the widgets around it goes to `orders`.
+    GraphDrawing Draw() {
+        GraphDrawing d;
+        ComputeDrawing(*graph, kClient, *record, DrawingInputs{}, d, orders);
+        return d;
+    }
+    WidgetOrders orders;
     MouseResult Drag(Point from, Point to) {
         OnLButtonDown(*graph, kClient, *record, from);
         OnMouseMove(*graph, kClient, *record, meter, to);
@@ -135,10 +141,10 @@ TEST_F(GraphZoom, BandAddsALevelAndTheNextDrawingShowsIt) {
     EXPECT_NEAR(graph->ReadingX(1)[0], -500.0f, 1e-3);
     EXPECT_NEAR(graph->ReadingX(1)[1] - graph->ReadingX(1)[0], 5000.0f / 99, 1e-3);
     EXPECT_EQ(graph->m_nFirstVisible, 9);
-    EXPECT_TRUE(d.setAlarmScrollPos);
-    EXPECT_EQ(d.alarmScrollPos, 9);
-    EXPECT_TRUE(d.setAlarmScrollRange);
-    EXPECT_EQ(d.alarmScrollMax, 100);
+    EXPECT_TRUE(orders.setAlarmScrollPos);
+    EXPECT_EQ(orders.alarmScrollPos, 9);
+    EXPECT_TRUE(orders.setAlarmScrollRange);
+    EXPECT_EQ(orders.alarmScrollMax, 100);
     EXPECT_EQ(graph->g_bFirstVisibleSet, 1);
     // Ten divisions from reading 9, k = trunc((W div 4) / d) = 4 apart, numbered from 10.
     // Reading 9 itself lies 45 pixels left of the plot, so its number is not written.
@@ -154,7 +160,8 @@ TEST_F(GraphZoom, BandAddsALevelAndTheNextDrawingShowsIt) {
     ExpectSound(d);
 
     // Only the next zoom fixes the first visible reading again.
-    EXPECT_FALSE(Draw().setAlarmScrollPos);
+    Draw();
+    EXPECT_FALSE(orders.setAlarmScrollPos);
 }
 
 TEST_F(GraphZoom, ReversedDragTakesTheSameStep) {
@@ -194,7 +201,7 @@ TEST_F(GraphZoom, FlatBandAddsNoLevelButCountsAsZoomed) {
     const GraphDrawing d = Draw();
     // Drawn as zoomed at level 0: the zoomed divisions, the whole series.
     EXPECT_EQ(d.verticalGridX.size(), 10u);
-    EXPECT_TRUE(d.setAlarmScrollRange);
+    EXPECT_TRUE(orders.setAlarmScrollRange);
     EXPECT_EQ(graph->m_nFirstVisible, 0);
     // Two pixels: 2 / 12 > 0.1, a level.
     EXPECT_TRUE(Drag({kLeft + 100, kTop + 50}, {kLeft + 300, kTop + 52}).zoomLevelAdded);
@@ -450,7 +457,7 @@ TEST_F(GraphZoom, ZoomWithASingleReadingStaysFinite) {
     GraphDrawing d = Draw();
     EXPECT_TRUE(d.trace.empty());
     EXPECT_TRUE(d.readingNumbers.empty());
-    EXPECT_FALSE(d.setAlarmScrollPos);
+    EXPECT_FALSE(orders.setAlarmScrollPos);
     EXPECT_EQ(graph->m_nFirstVisible, 0);
 
     // The second reading arrives while zoomed: level 0 takes the real-time step.
@@ -458,7 +465,7 @@ TEST_F(GraphZoom, ZoomWithASingleReadingStaysFinite) {
     d = Draw();
     EXPECT_FLOAT_EQ(graph->g_fBaseReadingStep, 1000.0f / 99);
     EXPECT_GT(graph->ReadingX(1)[1] - graph->ReadingX(1)[0], 0.0f);
-    EXPECT_TRUE(d.setAlarmScrollPos);
+    EXPECT_TRUE(orders.setAlarmScrollPos);
     EXPECT_FALSE(d.trace.empty());
     ExpectSound(d);
 }

@@ -75,3 +75,31 @@ TEST(TimeText, LocalTimeFormatAndBeyond2038) {
 
 }  // namespace
 }  // namespace mivora
+
+namespace mivora {
+namespace {
+
+// Code that walks a series indexes no further than every vector of it holds.
+TEST(RecordCounts, BoundedByTheShortestSeriesAndNeverNegative) {
+    struct Case {
+        int total, screen;
+        std::size_t shrinkTo;
+        int expectTotal, expectScreen;
+    };
+    for (const Case& c :
+         {Case{5, 3, 0, 5, 3}, Case{-2, -7, 0, 0, 0}, Case{50, 40, 10, 10, 10},
+          Case{kRecordSlots + 9, kRecordSlots + 9, 0, kRecordSlots, kRecordSlots}}) {
+        MeasurementRecord r;
+        r.m_nTotalCount = c.total;
+        r.m_nScreenCount = c.screen;
+        if (c.shrinkTo) {
+            r.m_tTime.resize(c.shrinkTo);
+            r.m_strScreenUnit.resize(c.shrinkTo);
+        }
+        EXPECT_EQ(r.TotalInSeries(), c.expectTotal) << c.total;
+        EXPECT_EQ(r.ScreenInSeries(), c.expectScreen) << c.screen;
+    }
+}
+
+}  // namespace
+}  // namespace mivora
