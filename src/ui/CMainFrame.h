@@ -193,6 +193,8 @@ class CMainFrame : public QMainWindow, public mivora::IAcquisitionSink {
     void KeepDamagedJournal(const std::string& path, const mivora::JournalContents& contents);
     // Reads a data file without showing it; a failure is reported.
     bool ReadDataFile(const QString& path, mivora::DataFileContents& contents);
+    // Reads a data file without showing it or reporting a failure.
+    bool LoadFile(const QString& path, mivora::DataFileContents& contents, QString& error);
     // Unsaved readings would be lost to what replaces them: asks, and saves on Yes.
     // False when the user cancels or the save does not happen.
     bool MayReplaceRecord();

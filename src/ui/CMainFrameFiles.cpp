@@ -61,14 +61,21 @@ CMainFrame::SaveOutcome CMainFrame::OnSave() {
     return SaveOutcome::Saved;
 }
 
-bool CMainFrame::ReadDataFile(const QString& path, mivora::DataFileContents& contents) {
+bool CMainFrame::LoadFile(const QString& path, mivora::DataFileContents& contents, QString& error) {
     mivora::FileResult result;
     {
         const WaitCursor wait;
         result = mivora::LoadDataFile(*m_fs, path.toStdString(), contents);
     }
-    if (!result.ok) m_prompts->Error(this, QString::fromStdString(result.error));
+    if (!result.ok) error = QString::fromStdString(result.error);
     return result.ok;
+}
+
+bool CMainFrame::ReadDataFile(const QString& path, mivora::DataFileContents& contents) {
+    QString error;
+    if (LoadFile(path, contents, error)) return true;
+    m_prompts->Error(this, error);
+    return false;
 }
 
 bool CMainFrame::MayReplaceRecord() {
@@ -104,15 +111,7 @@ void CMainFrame::OnOpen() {
 
 bool CMainFrame::OpenDataFile(const QString& path, QString& error) {
     mivora::DataFileContents contents;
-    mivora::FileResult result;
-    {
-        const WaitCursor wait;
-        result = mivora::LoadDataFile(*m_fs, path.toStdString(), contents);
-    }
-    if (!result.ok) {
-        error = QString::fromStdString(result.error);
-        return false;
-    }
+    if (!LoadFile(path, contents, error)) return false;
     ShowLoadedFile(contents, true);
     return true;
 }
@@ -143,15 +142,7 @@ void CMainFrame::FillList(const std::vector<float>& values, const std::vector<st
 
 bool CMainFrame::OpenDocumentFile(const QString& path, QString& error) {
     mivora::DataFileContents contents;
-    mivora::FileResult result;
-    {
-        const WaitCursor wait;
-        result = mivora::LoadDataFile(*m_fs, path.toStdString(), contents);
-    }
-    if (!result.ok) {
-        error = QString::fromStdString(result.error);
-        return false;
-    }
+    if (!LoadFile(path, contents, error)) return false;
     ShowLoadedFile(contents, false);
     return true;
 }
