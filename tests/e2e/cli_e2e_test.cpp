@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "../support/SpecialFiles.h"
+#include "../support/NonRegularFiles.h"
 #include "ChildProcess.h"
 #include "meter/FrameEncoder.h"
 #include "meter/MeterFrame.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/SpecialFiles.h"
+#include "../support/NonRegularFiles.h"
 #include "GuiFixture.h"
 #include "platform/SerialLink.h"
 #include "ui/CMivoraApp.h"

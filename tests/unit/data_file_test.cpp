@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/SpecialFiles.h"
+#include "../support/NonRegularFiles.h"
 #include "record/DataFile.h"
 #include "record/TextListing.h"
 #include "support/MemoryFileSystem.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/SpecialFiles.h"
+#include "../support/NonRegularFiles.h"
 #include "record/FileKind.h"
 
 namespace mivora {

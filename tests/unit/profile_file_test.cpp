@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "../support/SpecialFiles.h"
+#include "../support/NonRegularFiles.h"
 #include "app/ProfileFile.h"
 
 namespace mivora {

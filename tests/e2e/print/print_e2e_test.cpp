@@ -13,7 +13,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "../../support/SpecialFiles.h"
+#include "../../support/NonRegularFiles.h"
 #include "print_support.h"
 
 using namespace printtest;
