@@ -21,7 +21,8 @@ CMVView::CMVView(CMainFrame& frame, CMVDoc& doc, const ViewSettings& settings)
       m_barScroll(&frame, *this),
       m_barList(&frame),
       m_sampleTimer(this),
-      m_dragTimer(this) {
+      m_dragTimer(this),
+      m_redrawTimer(this) {
     m_graph->m_nAlarmHigh = settings.nAlarmHigh;
     m_graph->m_nAlarmLow = settings.nAlarmLow;
     setObjectName("View");
@@ -47,6 +48,10 @@ CMVView::CMVView(CMainFrame& frame, CMVDoc& doc, const ViewSettings& settings)
     connect(&m_sampleTimer, &QTimer::timeout, this, &CMVView::OnSampleTimer);
     m_dragTimer.setInterval(10);
     connect(&m_dragTimer, &QTimer::timeout, this, &CMVView::OnDragWatch);
+    // Changes are drawn once the events in hand are handled, as a paint would.
+    m_redrawTimer.setSingleShot(true);
+    m_redrawTimer.setInterval(0);
+    connect(&m_redrawTimer, &QTimer::timeout, this, &CMVView::Redraw);
 }
 
 CMVView::~CMVView() = default;
@@ -105,7 +110,7 @@ void CMVView::OnInitialUpdate() {
 }
 
 void CMVView::OnUpdate() {
-    update();
+    m_redrawTimer.start();
     UpdateCommandStates();
 }
 
@@ -163,7 +168,7 @@ void CMVView::OnLowLimitTyped(int high, int low) {
 
 void CMVView::SetValueScrollPos(int position) {
     m_graph->m_nValueScrollPos = position;
-    update();
+    m_redrawTimer.start();
 }
 
 void CMVView::OnFilePrint() {
@@ -203,11 +208,16 @@ QPoint CMVView::FrameOrigin() const {
     return mapFrom(&m_frame, LayoutRect().topLeft());
 }
 
-void CMVView::DrawGraph() {
+QRect CMVView::DrawGraph() {
     if (m_screen.size() != size()) {
         m_screen = QImage(size(), QImage::Format_RGB32);
         m_screen.fill(ButtonFaceColour());
+        m_painter.Forget();
     }
+    // A tracking line the mouse drew on the screen, which the copy of the new
+    // picture replaces; taken before the drawing decides whether it stays.
+    const int plotLeft = mivora::ComputePlotRect(ViewClientRect()).left;
+    const int screenTrackX = m_graph->g_bTrackFresh ? -1 : m_graph->g_nTrackX - plotLeft;
     mivora::DrawingInputs in;
     in.alarmHighFromBar = m_barAlarm.HighValue();
     in.alarmLowFromBar = m_barAlarm.LowValue();
@@ -226,30 +236,49 @@ void CMVView::DrawGraph() {
     m_barAlarm.ShowTimeScroll(orders.setAlarmScrollRange, orders.alarmScrollMax,
                               orders.setAlarmScrollPos, orders.alarmScrollPos);
 
-    m_painter.Paint(m_screen, d, CurrentColours(), m_frame.GraphFont(), ButtonFaceColour(),
-                    FrameOrigin());
+    const QRect changed = m_painter.Update(m_screen, d, CurrentColours(), m_frame.GraphFont(),
+                                           ButtonFaceColour(), FrameOrigin(), screenTrackX);
 
     // The window grew: one more complete drawing.
-    if (d.repaintRequested) QTimer::singleShot(0, this, [this] { update(); });
+    if (d.repaintRequested) m_redrawTimer.start();
     // A drawing of an empty series ends any zoom: UndoZoom follows at once.
     if (zoomed && !CanUndoZoom()) UpdateCommandStates();
+    return changed;
 }
 
-void CMVView::RedrawNow() {
-    repaint();
+void CMVView::Redraw() {
+    const QRect changed = DrawGraph();
+    if (changed.isEmpty()) return;
+    m_drawn += changed;
+    update(changed);
+}
+
+void CMVView::RedrawNow(const QRect& alsoShow) {
+    // This drawing shows any change still waiting to be drawn.
+    m_redrawTimer.stop();
+    const QRect changed = DrawGraph() | alsoShow;
+    if (changed.isEmpty()) return;
+    m_drawn += changed;
+    repaint(changed);
 }
 
 void CMVView::ShowScreenRect(const QRect& rect) {
+    m_drawn += rect;
     repaint(rect);
 }
 
 void CMVView::paintEvent(QPaintEvent* event) {
-    // Invalidating the graph always invalidates the whole view (as far as the
-    // panels leave it visible); a smaller area (a mark drawn by the mouse, a
-    // panel repainted over the view, a part of the window uncovered) only
-    // needs the picture already on the screen.
-    const bool whole = (visibleRegion() - event->region()).isEmpty();
-    if (whole || m_screen.size() != size()) DrawGraph();
+    // The picture is drawn where it changes; a paint of what was drawn (or of
+    // a mark the mouse set) only copies it out. Any other paint of the whole
+    // view (shown, uncovered, resized) draws the graph anew.
+    const QRegion asked = event->region();
+    const bool drawn = (asked - m_drawn).isEmpty();
+    m_drawn = QRegion();
+    const bool whole = (visibleRegion() - asked).isEmpty();
+    if (m_screen.size() != size() || (whole && !drawn)) {
+        m_redrawTimer.stop();
+        DrawGraph();
+    }
     QPainter painter(this);
     paintGraph(painter);
 }
@@ -340,8 +369,9 @@ void CMVView::ApplyMouseResult(const mivora::MouseResult& r) {
     if (r.disableAlarmScroll) m_barAlarm.DisableTimeScroll();
     if (r.repaint) {
         // The repaint removes whatever band was on the screen.
+        const QRect band = ToQRect(m_band);
         m_band = mivora::IntRect();
-        RedrawNow();
+        RedrawNow(band);
         UpdateCommandStates();
     }
 }

@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -115,8 +116,10 @@ class CMVView : public QWidget {
     mivora::ClientRect ViewClientRect() const;
     // The colours of the two lists as the graph paints them.
     GraphColours CurrentColours() const;
-    // Invalidates the whole view (no erase) and updates it at once.
-    void RedrawNow();
+    // Draws the graph now and shows what changed, with `alsoShow`, at once.
+    void RedrawNow(const QRect& alsoShow = QRect());
+    // Draws the graph now and asks for what changed to be shown.
+    void Redraw();
     // Watches a zoom drag; ticks every 10 ms from the press.
     QTimer& DragTimer() { return m_dragTimer; }
     void OnDragWatch();
@@ -141,7 +144,8 @@ class CMVView : public QWidget {
     void OnLowLimitTyped(int high, int low);
     // One drawing of the graph: computed by the core, painted into m_screen,
     // with its effects on the panels, the status bar and the timers.
-    void DrawGraph();
+    // Returns the view rectangle whose pixels changed.
+    QRect DrawGraph();
     void ApplyMouseResult(const mivora::MouseResult& r);
     // Shows `rect` of m_screen at once, without drawing the graph again.
     void ShowScreenRect(const QRect& rect);
@@ -163,6 +167,9 @@ class CMVView : public QWidget {
     QImage m_screen;
     QTimer m_dragTimer;
     mivora::IntRect m_band;
+    QTimer m_redrawTimer;
+    // What was drawn into m_screen and waits to be shown.
+    QRegion m_drawn;
 };
 
 }  // namespace mivora::ui

@@ -10,6 +10,10 @@
 #include <QVector>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "graph/DrawingDelta.h"
 
 namespace mivora::ui {
 
@@ -68,6 +72,52 @@ void OpaqueText(QPainter& p, const QFontMetrics& fm, int x, int y, const QString
     p.drawText(QPoint(x, y + fm.ascent()), text);
 }
 
+// Trace pieces [first, end) in runs of one colour; the order of drawing, and so
+// which colour wins where pieces meet, stays that of the trace.
+void PaintTrace(QPainter& p, const std::vector<TracePiece>& trace, std::size_t first,
+                const GraphColours& colours) {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QPen red = SolidPen(AlarmTraceColour());
+    const QPen line = SolidPen(colours.line);
+    QVector<QLine> run;
+    run.reserve(64);
+    for (std::size_t i = first; i < trace.size();) {
+        const TraceColour colour = trace[i].colour;
+        run.clear();
+        for (; i < trace.size() && trace[i].colour == colour; ++i) {
+            run.append(QLine(trace[i].x1, trace[i].y1, trace[i].x2, trace[i].y2));
+        }
+        p.setPen(colour == TraceColour::Red ? red : line);
+        p.drawLines(run);
+    }
+}
+
+void PaintAlarmRows(QPainter& p, const GraphDrawing& d) {
+    if (!d.drawAlarmRows) return;
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(SolidPen(AlarmRowColour()));
+    for (int y : d.alarmRowY) p.drawLine(0, y, d.plot.W, y);
+}
+
+// Copies `rect` of `from` to `to` at `rect`'s place moved by `offset`; both
+// images are RGB32, the rectangle lies inside `from`.
+void CopyPixels(const QImage& from, const QRect& rect, QImage& to, QPoint offset) {
+    const QRect target = rect.translated(offset) & to.rect();
+    if (target.isEmpty()) return;
+    const QRect source = target.translated(-offset);
+    const std::size_t bytes = static_cast<std::size_t>(source.width()) * sizeof(QRgb);
+    for (int y = 0; y < source.height(); ++y) {
+        const QRgb* src =
+            reinterpret_cast<const QRgb*>(from.constScanLine(source.top() + y)) + source.left();
+        QRgb* dst = reinterpret_cast<QRgb*>(to.scanLine(target.top() + y)) + target.left();
+        std::memcpy(dst, src, bytes);
+    }
+}
+
+QRect ToQRect(const IntRect& r) {
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
 }  // namespace
 
 GraphColours GraphColoursFor(const QColor& bgSelection, const QColor& lineSelection) {
@@ -99,27 +149,8 @@ void PaintPlot(QImage& plot, const GraphDrawing& d, const GraphColours& colours)
 
     {
         QPainter p(&plot);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        const QPen red = SolidPen(AlarmTraceColour());
-        const QPen line = SolidPen(colours.line);
-        // Runs of pieces of one colour go out together; the order of drawing,
-        // and so which colour wins where pieces meet, stays that of the trace.
-        QVector<QLine> run;
-        run.reserve(64);
-        const auto& trace = d.trace;
-        for (std::size_t i = 0; i < trace.size();) {
-            const TraceColour colour = trace[i].colour;
-            run.clear();
-            for (; i < trace.size() && trace[i].colour == colour; ++i) {
-                run.append(QLine(trace[i].x1, trace[i].y1, trace[i].x2, trace[i].y2));
-            }
-            p.setPen(colour == TraceColour::Red ? red : line);
-            p.drawLines(run);
-        }
-        if (d.drawAlarmRows) {
-            p.setPen(SolidPen(AlarmRowColour()));
-            for (int y : d.alarmRowY) p.drawLine(0, y, W, y);
-        }
+        PaintTrace(p, d.trace, 0, colours);
+        PaintAlarmRows(p, d);
     }
 
     // Put back the tracking line the mouse had drawn on the screen, with the
@@ -204,9 +235,10 @@ void XorDragRect(QImage& image, const IntRect& rect) {
     }
 }
 
-void GraphPainter::Paint(QImage& view, const GraphDrawing& d, const GraphColours& colours,
-                         const QFont& font, const QColor& buttonFace, QPoint frameOrigin) {
-    if (!d.canDraw) return;
+QRect GraphPainter::Paint(QImage& view, const GraphDrawing& d, const GraphColours& colours,
+                          const QFont& font, const QColor& buttonFace, QPoint frameOrigin) {
+    m_bKept = false;
+    if (!d.canDraw) return QRect();
     PaintPlot(m_plot, d, colours);
     PaintLabelStrip(m_strip, d, font, buttonFace);
 
@@ -219,6 +251,76 @@ void GraphPainter::Paint(QImage& view, const GraphDrawing& d, const GraphColours
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(QPoint(d.plot.left, d.plot.top), m_plot);
     p.drawImage(QPoint(d.labelStrip.left, d.labelStrip.top), m_strip);
+    p.end();
+
+    QRect painted = QRect(d.plot.left, d.plot.top, d.plot.W, d.plot.H) | ToQRect(d.labelStrip);
+    if (d.eraseReadingNumbers) painted |= ToQRect(d.readingNumberBand).translated(frameOrigin);
+    const QFontMetrics fm(font);
+    for (const ReadingNumber& number : d.readingNumbers) {
+        painted |= QRect(number.x, number.y,
+                         fm.horizontalAdvance(QString::fromStdString(number.text)), fm.height())
+                       .translated(frameOrigin);
+    }
+    Keep(view, d, colours, font, buttonFace, frameOrigin);
+    return painted & view.rect();
+}
+
+void GraphPainter::Keep(const QImage& view, const GraphDrawing& d, const GraphColours& colours,
+                        const QFont& font, const QColor& buttonFace, QPoint frameOrigin) {
+    m_last = d;
+    m_lastColours = colours;
+    m_lastFont = font;
+    m_lastFace = buttonFace;
+    m_lastOrigin = frameOrigin;
+    m_lastViewSize = view.size();
+    m_bKept = true;
+}
+
+bool GraphPainter::CanExtend(const QImage& view, const GraphColours& colours, const QFont& font,
+                             const QColor& buttonFace, QPoint frameOrigin) const {
+    return m_bKept && view.size() == m_lastViewSize &&
+           colours.background == m_lastColours.background && colours.line == m_lastColours.line &&
+           colours.trackPen == m_lastColours.trackPen && font == m_lastFont &&
+           buttonFace == m_lastFace && frameOrigin == m_lastOrigin &&
+           m_plot.size() == QSize(m_last.plot.W, m_last.plot.H);
+}
+
+QRect GraphPainter::Update(QImage& view, const GraphDrawing& d, const GraphColours& colours,
+                           const QFont& font, const QColor& buttonFace, QPoint frameOrigin,
+                           int screenTrackX) {
+    const std::optional<std::size_t> first = CanExtend(view, colours, font, buttonFace, frameOrigin)
+                                                 ? FirstNewPiece(m_last, d)
+                                                 : std::nullopt;
+    if (!first) return Paint(view, d, colours, font, buttonFace, frameOrigin);
+
+    const int W = d.plot.W;
+    const int H = d.plot.H;
+    const QRect plotRect(0, 0, W, H);
+    // The pen is 2 pixels wide with round caps: a piece reaches 2 pixels past its ends.
+    QRect changed = ToQRect(PiecesBounds(d.trace, *first, 2)) & plotRect;
+    auto column = [&](int x) {
+        if (x >= 0 && x < W) changed |= QRect(x, 0, 1, H);
+    };
+    // Out of the kept plot goes the tracking line put back last time; the new
+    // pieces and the alarm rows are drawn, and the line put back over them.
+    if (m_last.restoreTrackLine) {
+        XorTrackLine(m_plot, m_last.trackLineX, 0, H, colours.trackPen);
+        column(m_last.trackLineX);
+    }
+    if (*first < d.trace.size()) {
+        QPainter p(&m_plot);
+        PaintTrace(p, d.trace, *first, colours);
+        PaintAlarmRows(p, d);
+    }
+    if (d.restoreTrackLine) {
+        XorTrackLine(m_plot, d.trackLineX, 0, H, colours.trackPen);
+        column(d.trackLineX);
+    }
+    // A line the mouse drew on the view leaves it with the copy.
+    column(screenTrackX);
+    CopyPixels(m_plot, changed, view, QPoint(d.plot.left, d.plot.top));
+    m_last = d;
+    return changed.translated(d.plot.left, d.plot.top) & view.rect();
 }
 
 }  // namespace mivora::ui

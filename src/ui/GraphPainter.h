@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 
 #include "graph/GraphDrawing.h"
 
@@ -68,21 +70,49 @@ void XorTrackLine(QImage& image, int x, int top, int bottom, const QColor& pen);
 // through a halftone pattern: drawing it twice restores the image.
 void XorDragRect(QImage& image, const IntRect& rect);
 
-// One full repaint of the graph onto the view's image: both buffers copied
-// whole, then the reading numbers. `frameOrigin` is where the frame's client
-// origin lies in the view's coordinates (the numbers are placed in frame
-// coordinates). The buffers are kept for the next repaint.
+// Paints the graph onto the view's image. `frameOrigin` is where the frame's
+// client origin lies in the view's coordinates (the numbers are placed in frame
+// coordinates). Both buffers and the drawing are kept for the next repaint.
 class GraphPainter {
   public:
-    void Paint(QImage& view, const GraphDrawing& d, const GraphColours& colours, const QFont& font,
-               const QColor& buttonFace, QPoint frameOrigin);
+    // A full repaint: both buffers copied whole, then the reading numbers.
+    // Returns the view rectangle painted.
+    QRect Paint(QImage& view, const GraphDrawing& d, const GraphColours& colours, const QFont& font,
+                const QColor& buttonFace, QPoint frameOrigin);
+
+    // The repaint a live reading asks for, onto the view this painter painted
+    // last: when `d` only adds trace pieces to that drawing, with the same
+    // colours, font and origin, the new pieces alone are drawn into the kept
+    // plot (the alarm rows and the tracking line over them again) and the
+    // changed pixels copied out; otherwise a full repaint. The pixels are
+    // those of a full repaint either way. `screenTrackX` is the plot column of
+    // a tracking line the mouse drew on the view since, or -1. Returns the view
+    // rectangle that changed (empty when nothing did).
+    QRect Update(QImage& view, const GraphDrawing& d, const GraphColours& colours,
+                 const QFont& font, const QColor& buttonFace, QPoint frameOrigin, int screenTrackX);
+
+    // The view's image was replaced: the next Update repaints in full.
+    void Forget() { m_bKept = false; }
 
     const QImage& PlotBuffer() const { return m_plot; }
     const QImage& LabelStrip() const { return m_strip; }
 
   private:
+    void Keep(const QImage& view, const GraphDrawing& d, const GraphColours& colours,
+              const QFont& font, const QColor& buttonFace, QPoint frameOrigin);
+    bool CanExtend(const QImage& view, const GraphColours& colours, const QFont& font,
+                   const QColor& buttonFace, QPoint frameOrigin) const;
+
     QImage m_plot;
     QImage m_strip;
+    // What the view holds since the last repaint.
+    bool m_bKept = false;
+    GraphDrawing m_last;
+    GraphColours m_lastColours;
+    QFont m_lastFont;
+    QColor m_lastFace;
+    QPoint m_lastOrigin;
+    QSize m_lastViewSize;
 };
 
 }  // namespace mivora::ui
