@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -87,65 +88,129 @@ int ScreenCount(const MeasurementRecord& rec) {
     return std::clamp(rec.m_nScreenCount, 0, cap);
 }
 
-// Rebuilds levels 1..g_nZoomLevel from level 0 and the stored bands. A level
-// whose band is under a pixel or whose scale is not finite is refused: the zoom
-// level drops to the last sound one.
-void RebuildZoomLevels(GraphState& st, const PlotRect& p, int n) {
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Stores v as point i of a level's row; `changed` keeps the first point whose
+// bits changed, for points written in increasing order.
+void StorePoint(float* row, int i, float v, int& changed) {
+    if (i < changed && !SameBits(row[i], v)) changed = i;
+    row[i] = v;
+}
+
+// A level's band in client pixels, ordered.
+struct LevelBand {
+    float px;
+    float rx;
+    float py;
+    float ry;
+};
+
+// The band of level z from its fractions, stored as the level's press and
+// release points.
+LevelBand StoreLevelBand(GraphState& st, const PlotRect& p, int z) {
+    const int b = z - 1;
+    float px = StoreFloat(p.left + p.W * st.g_dZoomPressFracX[b]);
+    float rx = StoreFloat(p.left + p.W * st.g_dZoomReleaseFracX[b]);
+    float py = StoreFloat(p.top + p.H * st.g_dZoomPressFracY[b]);
+    float ry = StoreFloat(p.top + p.H * st.g_dZoomReleaseFracY[b]);
+    if (rx < px) {
+        const float old = rx;
+        rx = px;
+        px = static_cast<float>(TruncInt(old, -kIndexLimit, kIndexLimit));
+    }
+    if (ry < py) {
+        const float old = ry;
+        ry = py;
+        py = static_cast<float>(TruncInt(old, -kIndexLimit, kIndexLimit));
+    }
+    st.g_fZoomPressX[b] = px;
+    st.g_fZoomReleaseX[b] = rx;
+    st.g_fZoomPressY[b] = py;
+    st.g_fZoomReleaseY[b] = ry;
+    return {px, rx, py, ry};
+}
+
+// First point of level z to compute: every point under a new plot or band, else
+// the first one that may not follow from the level below any more, which this
+// drawing changed from `changedBelow` on.
+int FirstStalePoint(GraphState& st, const PlotRect& p, int z, int changedBelow) {
+    const int b = z - 1;
+    const ZoomLevelBasis basis{p.left,
+                               p.top,
+                               p.W,
+                               p.H,
+                               {st.g_dZoomPressFracX[b], st.g_dZoomPressFracY[b],
+                                st.g_dZoomReleaseFracX[b], st.g_dZoomReleaseFracY[b]}};
+    if (!basis.SameBits(st.m_zoomBasis[z])) {
+        st.m_zoomBasis[z] = basis;
+        st.m_nZoomPointsValid[z] = 0;
+    }
+    return std::min(st.m_nZoomPointsValid[z], changedBelow);
+}
+
+// Points [from, n) of level z from the level below; false when one is not finite.
+bool ComputeLevelPoints(GraphState& st, const PlotRect& p, int z, const LevelBand& band, int from,
+                        int n) {
     const int W = p.W;
     const int H = p.H;
-    for (int z = 1; z <= st.g_nZoomLevel; ++z) {
-        const int b = z - 1;
-        float px = StoreFloat(p.left + W * st.g_dZoomPressFracX[b]);
-        float rx = StoreFloat(p.left + W * st.g_dZoomReleaseFracX[b]);
-        float py = StoreFloat(p.top + H * st.g_dZoomPressFracY[b]);
-        float ry = StoreFloat(p.top + H * st.g_dZoomReleaseFracY[b]);
-        if (rx < px) {
-            const float old = rx;
-            rx = px;
-            px = static_cast<float>(TruncInt(old, -kIndexLimit, kIndexLimit));
-        }
-        if (ry < py) {
-            const float old = ry;
-            ry = py;
-            py = static_cast<float>(TruncInt(old, -kIndexLimit, kIndexLimit));
-        }
-        st.g_fZoomPressX[b] = px;
-        st.g_fZoomReleaseX[b] = rx;
-        st.g_fZoomPressY[b] = py;
-        st.g_fZoomReleaseY[b] = ry;
-        const float bw = rx - px;
-        const float bh = ry - py;
+    const float bw = band.rx - band.px;
+    const float bh = band.ry - band.py;
+    const double offX = static_cast<double>(band.px) - p.left;
+    const double offY = static_cast<double>(band.py) - p.top;
+    const float* prevX = st.ReadingX(z - 1);
+    const float* prevY = st.ReadingY(z - 1);
+    float* curX = st.ReadingX(z);
+    float* curY = st.ReadingY(z);
+    bool finite = true;
+    for (int i = from; i < n; ++i) {
+        curX[i] = StoreFloat((prevX[i] - offX) * W / bw);
+        curY[i] = StoreFloat((prevY[i] - offY) * H / bh);
+        finite = finite && std::isfinite(curX[i]) && std::isfinite(curY[i]);
+    }
+    return finite;
+}
 
-        bool sound = bw >= 1.0f && bh >= 1.0f;
-        if (sound) {
-            const double offX = static_cast<double>(px) - p.left;
-            const double offY = static_cast<double>(py) - p.top;
-            const float* prevX = st.ReadingX(z - 1);
-            const float* prevY = st.ReadingY(z - 1);
-            float* curX = st.ReadingX(z);
-            float* curY = st.ReadingY(z);
-            for (int i = 0; i < n; ++i) {
-                curX[i] = StoreFloat((prevX[i] - offX) * W / bw);
-                curY[i] = StoreFloat((prevY[i] - offY) * H / bh);
-                sound = sound && std::isfinite(curX[i]) && std::isfinite(curY[i]);
-            }
-            const double a0 = st.g_fAxisValue[z - 1][0];
-            const double a12 = st.g_fAxisValue[z - 1][12];
-            for (int k = 0; k < kAxisDivisions; ++k) {
-                st.g_fAxisValue[z][k] = StoreFloat(
-                    a0 + (a12 - a0) *
-                             ((p.bottom - static_cast<double>(ry)) +
-                              k * static_cast<double>(bh) * static_cast<double>(kTwelfthF)) /
-                             H);
-            }
-            const double span = static_cast<double>(st.g_fAxisValue[z][12]) - st.g_fAxisValue[z][0];
-            sound = sound && std::isfinite(span) && span > 0.0;
-        }
-        if (!sound) {
+// Value window of level z; false when its span is not finite and positive.
+bool ComputeLevelAxis(GraphState& st, const PlotRect& p, int z, const LevelBand& band) {
+    const double bh = band.ry - band.py;
+    const double a0 = st.g_fAxisValue[z - 1][0];
+    const double a12 = st.g_fAxisValue[z - 1][12];
+    for (int k = 0; k < kAxisDivisions; ++k) {
+        st.g_fAxisValue[z][k] = StoreFloat(a0 + (a12 - a0) *
+                                                    ((p.bottom - static_cast<double>(band.ry)) +
+                                                     k * bh * static_cast<double>(kTwelfthF)) /
+                                                    p.H);
+    }
+    const double span = static_cast<double>(st.g_fAxisValue[z][12]) - st.g_fAxisValue[z][0];
+    return std::isfinite(span) && span > 0.0;
+}
+
+// Level z's band, its points from `from` on and its window; false when the level
+// is refused: a band under a pixel or a scale that is not finite.
+bool RebuildLevel(GraphState& st, const PlotRect& p, int z, int from, int n) {
+    const LevelBand band = StoreLevelBand(st, p, z);
+    if (!(band.rx - band.px >= 1.0f && band.ry - band.py >= 1.0f)) return false;
+    const bool finite = ComputeLevelPoints(st, p, z, band, from, n);
+    return ComputeLevelAxis(st, p, z, band) && finite;
+}
+
+// Rebuilds levels 1..g_nZoomLevel from level 0 and the stored bands, each from
+// its first stale point. A refused level drops the zoom level to the last sound one.
+void RebuildZoomLevels(GraphState& st, const PlotRect& p, int n) {
+    int changedFrom = n;  // level 0's changes were forgotten when it was written
+    for (int z = 1; z <= st.g_nZoomLevel; ++z) {
+        changedFrom = FirstStalePoint(st, p, z, changedFrom);
+        if (!RebuildLevel(st, p, z, changedFrom, n)) {
             st.g_nZoomLevel = static_cast<std::int8_t>(z - 1);
             break;
         }
+        st.m_nZoomPointsValid[z] = n;
     }
+    // The levels not rebuilt, a refused one among them, follow one that may have
+    // changed from changedFrom on.
+    st.ForgetZoomPointsAbove(st.g_nZoomLevel, changedFrom);
 }
 
 struct PendingNumber {
@@ -392,15 +457,18 @@ void UnzoomedPass(DrawingPass& c) {
     const double a12 = st.g_fAxisValue[0][12];
     float* readX0 = st.ReadingX(0);
     float* readY0 = st.ReadingY(0);
+    // The first point of level 0 that differs from the last drawing's. Not zoomed,
+    // no level is drawn from level 0: the first zoomed drawing computes them all.
+    int changed = st.g_bNotZoomed ? 0 : c.n;
     st.g_fPointX[0] = 0.0f;
     st.g_fPointY[0] = ValueRow(v[0], a0, a12, c.H);
-    readX0[0] = 0.0f;
-    readY0[0] = st.g_fPointY[0];
+    StorePoint(readX0, 0, 0.0f, changed);
+    StorePoint(readY0, 0, st.g_fPointY[0], changed);
     for (int i = 1; i < c.n; ++i) {
         st.g_fPointX[i] = StoreFloat(static_cast<double>(i) * st.g_fReadingStep);
         st.g_fPointY[i] = ValueRow(v[i], a0, a12, c.H);
-        readY0[i] = st.g_fPointY[i];
-        readX0[i] = StoreFloat(static_cast<double>(i) * BaseStep(c));
+        StorePoint(readY0, i, st.g_fPointY[i], changed);
+        StorePoint(readX0, i, StoreFloat(static_cast<double>(i) * BaseStep(c)), changed);
         if (st.g_bNotZoomed) {
             ColourSegment(v[i - 1], v[i], st.g_fPointX[i - 1], st.g_fPointY[i - 1], st.g_fPointX[i],
                           st.g_fPointY[i], st.m_nAlarmHigh, st.m_nAlarmLow, st.g_fAlarmHighY,
@@ -414,6 +482,7 @@ void UnzoomedPass(DrawingPass& c) {
             c.out.repaintRequested = true;
         }
     }
+    st.ForgetZoomPointsAbove(0, changed);
 }
 
 void UnzoomedNumbers(DrawingPass& c) {

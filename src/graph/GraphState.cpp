@@ -1,5 +1,6 @@
 #include "graph/GraphState.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -75,6 +76,16 @@ GraphState::GraphState() : g_fPointX(kPointsPerLevel, 0.0f), g_fPointY(kPointsPe
     // Label texts are short ("-1000.00"), so formatting them never allocates.
     for (auto& s : m_strValueLabel) s.reserve(16);
     for (auto& s : m_strIndexLabel) s.reserve(16);
+}
+
+bool ZoomLevelBasis::SameBits(const ZoomLevelBasis& other) const {
+    return left == other.left && top == other.top && W == other.W && H == other.H &&
+           std::memcmp(band.data(), other.band.data(), sizeof band) == 0;
+}
+
+void GraphState::ForgetZoomPointsAbove(int level, int first) {
+    for (int z = std::max(level + 1, 1); z < kZoomLevels; ++z)
+        m_nZoomPointsValid[z] = std::min(m_nZoomPointsValid[z], first);
 }
 
 float UnzoomedAxisValue(int scrollPos, int k) {

@@ -56,6 +56,18 @@ class ZoomTable {
     std::bitset<kZoomLevels> m_used;  // rows handed out for writing
 };
 
+// What the points of a zoom level were computed from besides the level below:
+// the plot and the level's band fractions.
+struct ZoomLevelBasis {
+    int left = 0;
+    int top = 0;
+    int W = 0;
+    int H = 0;
+    std::array<double, 4> band{};  // press x, press y, release x, release y
+    // Equal bit for bit: the same bits give the same points, a NaN band as well.
+    bool SameBits(const ZoomLevelBasis& other) const;
+};
+
 struct GraphState {
     GraphState();
 
@@ -91,6 +103,16 @@ struct GraphState {
     float* ReadingY(int level) { return g_fReadingY.Row(level); }
     const float* ReadingX(int level) const { return g_fReadingX.Row(level); }
     const float* ReadingY(int level) const { return g_fReadingY.Row(level); }
+
+    // Per level >= 1, how many leading points still follow from the level below
+    // under m_zoomBasis (all finite): a drawing computes only the points after them.
+    std::array<int, kZoomLevels> m_nZoomPointsValid{};
+    std::array<ZoomLevelBasis, kZoomLevels> m_zoomBasis{};
+    // The points of every level above `level` from index `first` on may no longer
+    // follow from the levels below.
+    void ForgetZoomPointsAbove(int level, int first);
+    // The next drawing computes every point of every zoom level.
+    void ForgetZoomPoints() { ForgetZoomPointsAbove(0, 0); }
 
     // Alarm rows at the current level, plot-relative pixels.
     float g_fAlarmHighY = 0.0f;
