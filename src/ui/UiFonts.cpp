@@ -62,6 +62,16 @@ int StandInDrop(const QFont& font) {
 
 void DrawCellText(QPainter& painter, int x, int y, const QString& text) {
     const int top = y + StandInDrop(painter.font());
+    if (painter.hasClipping()) {
+        // Laying out a text is the dear part of a small repaint: a text wholly
+        // outside the area repainted is left alone. Its reach is taken widely,
+        // a glyph may stand out of its advance.
+        const QFontMetrics fm = painter.fontMetrics();
+        const int h = fm.height();
+        const QRect reach(x - h, top - h, static_cast<int>(text.size()) * fm.maxWidth() + 2 * h,
+                          3 * h);
+        if (!painter.clipBoundingRect().toAlignedRect().intersects(reach)) return;
+    }
     painter.drawText(QRect(x, top, 2000, 400), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                      text);
 }

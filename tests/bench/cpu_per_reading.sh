@@ -15,8 +15,9 @@
 # with every reading: the costliest trace there is.
 #
 # Environment: MEASURE_SECONDS (20), FILL (3500), IDLE_SECONDS (60),
-# CLI_SECONDS (60), DISPLAY_NUM (a free one when unset), PARTS (what to measure, in
-# order: "start alternate smooth cli", the default, or some of them).
+# CLI_SECONDS (60), ZOOMS (99: levels of the zoomed row), DISPLAY_NUM (a free one
+# when unset), PARTS (what to measure, in order: "start alternate smooth zoomed cli",
+# the default, or some of them).
 # Needs: Xvfb, openbox, xdotool, python3. Timings vary with the machine; nothing
 # here is a test.
 set -euo pipefail
@@ -31,7 +32,7 @@ measure_s=${MEASURE_SECONDS:-20}
 fill=${FILL:-3500}
 idle_s=${IDLE_SECONDS:-60}
 cli_s=${CLI_SECONDS:-60}
-parts=${PARTS:-start alternate smooth cli}
+parts=${PARTS:-start alternate smooth zoomed cli}
 
 for tool in Xvfb openbox xdotool python3; do
   command -v "$tool" >/dev/null || { echo "cpu_per_reading.sh: $tool is missing" >&2; exit 1; }
@@ -200,6 +201,41 @@ window_large_row() {
   stop_feed
 }
 
+# Zooms the graph `levels` steps deep with mouse drags over nearly the whole plot
+# (the window is 865 x 700; the plot spans x 70..555 and y about 228..605). The
+# mouse stays over the plot, so the tracking line is put back with every reading.
+zoom_in() {
+  local levels=$1 z
+  xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+  for z in $(seq "$levels"); do
+    xdotool mousemove --window "$wid" 80 240 mousedown 1 \
+      mousemove --window "$wid" 300 400 mousemove --window "$wid" 545 595
+    sleep 0.05
+    xdotool mouseup 1
+    sleep 0.1
+  done
+  xdotool mousemove --window "$wid" 300 400
+  # SHOT=file.png keeps a picture of the zoomed window, to see the zoom took.
+  if [ -n "${SHOT:-}" ] && command -v import >/dev/null; then sleep 1; import -window root "$SHOT"; fi
+}
+
+# Like window_large_row, with the alternating signal and the graph zoomed.
+window_zoomed_row() {
+  local levels=${ZOOMS:-99} label
+  echo "Window: $fill readings at full speed, zoomed $levels levels, then $measure_s s alternating" >&2
+  start_feed
+  start_window zoomed
+  switch_on
+  feed_cmd fill "$fill" alternate >/dev/null
+  wait_readings "$fill"
+  zoom_in "$levels"
+  sleep 2
+  label="window CPU per reading, 24/s, alternate, zoomed $levels levels, readings $fill.. (ms)"
+  row "$label" "$(measure_window alternate "$measure_s")"
+  stop_window
+  stop_feed
+}
+
 # Startup is left out: the CPU time counts from the first second of recording.
 cli_row() {
   local rec_pid c0 c1 sent lines
@@ -228,8 +264,9 @@ for part in $parts; do
   case $part in
     start) window_start_rows ;;
     alternate | smooth) window_large_row "$part" ;;
+    zoomed) window_zoomed_row ;;
     cli) cli_row ;;
-    *) die "unknown part $part (start, alternate, smooth, cli)" ;;
+    *) die "unknown part $part (start, alternate, smooth, zoomed, cli)" ;;
   esac
 done
 
