@@ -236,14 +236,16 @@ QRect CMVView::DrawGraph() {
     m_barAlarm.ShowTimeScroll(orders.setAlarmScrollRange, orders.alarmScrollMax,
                               orders.setAlarmScrollPos, orders.alarmScrollPos);
 
-    const QRect changed = m_painter.Update(m_screen, d, CurrentColours(), m_frame.GraphFont(),
-                                           ButtonFaceColour(), FrameOrigin(), screenTrackX);
-
-    // The window grew: one more complete drawing.
-    if (d.repaintRequested) m_redrawTimer.start();
     // A drawing of an empty series ends any zoom: UndoZoom follows at once.
     if (zoomed && !CanUndoZoom()) UpdateCommandStates();
-    return changed;
+    // The window grew while drawing: the next drawing, at once, has the new
+    // scale everywhere; this one is not worth painting.
+    if (d.repaintRequested) {
+        m_redrawTimer.start();
+        return QRect();
+    }
+    return m_painter.Update(m_screen, d, CurrentColours(), m_frame.GraphFont(),
+                            ButtonFaceColour(), FrameOrigin(), screenTrackX);
 }
 
 void CMVView::Redraw() {

@@ -78,6 +78,11 @@ class LiveRepaint : public ::testing::Test {
         const int plotLeft = ComputePlotRect(kClient).left;
         const int screenTrackX = graph->g_bTrackFresh ? -1 : graph->g_nTrackX - plotLeft;
         ComputeDrawing(*graph, kClient, *record, inputs, drawing);
+        // The window grew: the view draws once more before it paints.
+        if (drawing.repaintRequested) {
+            Draw();
+            return;
+        }
         const QRect changed =
             livePainter.Update(live, drawing, colours, font, face, kOrigin, screenTrackX);
         GraphPainter fullPainter;
@@ -91,8 +96,6 @@ class LiveRepaint : public ::testing::Test {
             << changed.width() << "x" << changed.height() << ": " << Where(live, before);
         const PlotRect& p = drawing.plot;
         if (changed.width() < p.W / 2) ++small;
-        // The window grew: the view draws once more.
-        if (drawing.repaintRequested) Draw();
     }
 
     void Add(float value) {
