@@ -244,8 +244,8 @@ QRect CMVView::DrawGraph() {
         m_redrawTimer.start();
         return QRect();
     }
-    return m_painter.Update(m_screen, d, CurrentColours(), m_frame.GraphFont(),
-                            ButtonFaceColour(), FrameOrigin(), screenTrackX);
+    return m_painter.Update(m_screen, d, CurrentColours(), m_frame.GraphFont(), ButtonFaceColour(),
+                            FrameOrigin(), screenTrackX);
 }
 
 void CMVView::Redraw() {

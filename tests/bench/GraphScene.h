@@ -3,6 +3,8 @@
 // inside the 865 x 700 window, grown to hold every reading and zoomed `levels` deep.
 // The smooth signal is a slow sine; the alternating one, -95 and 195 in turn,
 // crosses both alarm limits with every reading.
+#include <benchmark/benchmark.h>
+
 #include <cmath>
 #include <memory>
 
@@ -53,5 +55,14 @@ struct GraphScene {
 
     void Compute() { ComputeDrawing(*graph, kViewClient, *record, inputs, drawing); }
 };
+
+// The scene of a benchmark's arguments (readings, zoom levels); false, with the
+// benchmark skipped, when the zoom level cannot be reached.
+inline bool PrepareFor(benchmark::State& bench, GraphScene& scene, Signal signal = Signal::Smooth) {
+    if (scene.Prepare(static_cast<int>(bench.range(0)), static_cast<int>(bench.range(1)), signal))
+        return true;
+    bench.SkipWithError("the scene could not be set up");
+    return false;
+}
 
 }  // namespace mivora::bench

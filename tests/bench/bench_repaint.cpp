@@ -18,14 +18,8 @@ void BM_Repaint(benchmark::State& bench) {
         bench.SkipWithError("no application object");
         return;
     }
-    const int readings = static_cast<int>(bench.range(0));
-    const int levels = static_cast<int>(bench.range(1));
-
     mivora::bench::GraphScene scene;
-    if (!scene.Prepare(readings, levels)) {
-        bench.SkipWithError("zoom level not reached");
-        return;
-    }
+    if (!mivora::bench::PrepareFor(bench, scene)) return;
 
     const GraphColours colours = GraphColoursFor(QColor(), QColor(0, 0, 255));
     QFont font;
@@ -45,17 +39,15 @@ void BM_Repaint(benchmark::State& bench) {
 }
 BENCHMARK(BM_Repaint)->Args({4000, 0})->Args({4000, 99})->Unit(benchmark::kMicrosecond);
 
-// The repaint one new reading causes: the graph shows all readings but the last,
-// of the alternating signal, then the last one arrives and the graph is drawn
-// again the way every live reading has it drawn.
+// The repaint one new reading causes: the graph, `levels` zoom steps deep, holds
+// the alternating signal up to 1000 readings short of `readings`; each
+// iteration adds one reading and draws the graph the way the view draws a live
+// reading (only the new pieces painted when nothing else changed). After the
+// last reading the graph goes back, untimed, to 1000 short.
 void BM_NewReading(benchmark::State& bench) {
     const int readings = static_cast<int>(bench.range(0));
-
     mivora::bench::GraphScene scene;
-    if (!scene.Prepare(readings, 0, mivora::bench::Signal::Alternating)) {
-        bench.SkipWithError("the scene could not be set up");
-        return;
-    }
+    if (!mivora::bench::PrepareFor(bench, scene, mivora::bench::Signal::Alternating)) return;
     const GraphColours colours = GraphColoursFor(QColor(), QColor(0, 0, 255));
     QFont font;
     font.setPixelSize(13);
@@ -66,21 +58,26 @@ void BM_NewReading(benchmark::State& bench) {
     GraphPainter painter;
     auto repaint = [&] {
         scene.Compute();
-        painter.Paint(view, scene.drawing, colours, font, face, QPoint(0, -30));
+        painter.Update(view, scene.drawing, colours, font, face, QPoint(0, -30), -1);
         benchmark::DoNotOptimize(view.constBits());
         benchmark::ClobberMemory();
     };
+    const int first = readings - 1000;
+    scene.record->m_nScreenCount = first;
+    repaint();
     for (auto _ : bench) {
-        bench.PauseTiming();
-        scene.record->m_nScreenCount = readings - 1;
-        repaint();
-        bench.ResumeTiming();
-        scene.record->m_nScreenCount = readings;
+        if (scene.record->m_nScreenCount == readings) {
+            bench.PauseTiming();
+            scene.record->m_nScreenCount = first;
+            repaint();
+            bench.ResumeTiming();
+        }
+        ++scene.record->m_nScreenCount;
         repaint();
     }
     bench.counters["pieces"] = static_cast<double>(scene.drawing.trace.size());
 }
-BENCHMARK(BM_NewReading)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewReading)->Args({4000, 0})->Args({4000, 99})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace mivora::ui

@@ -10,14 +10,8 @@ namespace mivora {
 namespace {
 
 void BM_GraphCompute(benchmark::State& bench) {
-    const int readings = static_cast<int>(bench.range(0));
-    const int levels = static_cast<int>(bench.range(1));
-
     mivora::bench::GraphScene scene;
-    if (!scene.Prepare(readings, levels)) {
-        bench.SkipWithError("zoom level not reached");
-        return;
-    }
+    if (!mivora::bench::PrepareFor(bench, scene)) return;
 
     for (auto _ : bench) {
         scene.Compute();
@@ -33,13 +27,8 @@ BENCHMARK(BM_GraphCompute)->Args({4000, 0})->Args({4000, 99})->Unit(benchmark::k
 // its graph has not seen; its value alternates so the new point moves too.
 void BM_GraphComputeNewReading(benchmark::State& bench) {
     const int readings = static_cast<int>(bench.range(0));
-    const int levels = static_cast<int>(bench.range(1));
-
     mivora::bench::GraphScene scene;
-    if (!scene.Prepare(readings, levels)) {
-        bench.SkipWithError("zoom level not reached");
-        return;
-    }
+    if (!mivora::bench::PrepareFor(bench, scene)) return;
     float* last = &scene.record->m_fScreenValue[static_cast<std::size_t>(readings - 1)];
     const float values[2] = {*last, *last + 7.5f};
     int turn = 0;
