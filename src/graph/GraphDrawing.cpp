@@ -470,9 +470,9 @@ void UnzoomedPass(DrawingPass& c) {
         StorePoint(readY0, i, st.g_fPointY[i], changed);
         StorePoint(readX0, i, StoreFloat(static_cast<double>(i) * BaseStep(c)), changed);
         if (st.g_bNotZoomed) {
-            ColourSegment(v[i - 1], v[i], st.g_fPointX[i - 1], st.g_fPointY[i - 1], st.g_fPointX[i],
-                          st.g_fPointY[i], st.m_nAlarmHigh, st.m_nAlarmLow, st.g_fAlarmHighY,
-                          st.g_fAlarmLowY, c.out.trace);
+            st.m_segments.Colour(i, v[i - 1], v[i], st.g_fPointX[i - 1], st.g_fPointY[i - 1],
+                                 st.g_fPointX[i], st.g_fPointY[i], st.m_nAlarmHigh, st.m_nAlarmLow,
+                                 st.g_fAlarmHighY, st.g_fAlarmLowY, c.out.trace);
         }
         if (!c.reloaded && c.n >= st.g_nReadingsPerScreen + 1) {
             const double w = c.W;
@@ -543,8 +543,8 @@ void ZoomedGraph(DrawingPass& c) {
     float xsPrev = x0;
     for (int i = 1; i < c.n; ++i) {
         const float xe = StoreFloat(static_cast<double>(i) * d + x0);
-        ColourSegment(c.v[i - 1], c.v[i], xsPrev, ry[i - 1], xe, ry[i], st.m_nAlarmHigh,
-                      st.m_nAlarmLow, st.g_fAlarmHighY, st.g_fAlarmLowY, c.out.trace);
+        st.m_segments.Colour(i, c.v[i - 1], c.v[i], xsPrev, ry[i - 1], xe, ry[i], st.m_nAlarmHigh,
+                             st.m_nAlarmLow, st.g_fAlarmHighY, st.g_fAlarmLowY, c.out.trace);
         xsPrev = xe;
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graph/GraphState.h"
+#include "graph/TracePiece.h"
 #include "record/MeasurementRecord.h"
 
 namespace mivora {
@@ -41,21 +42,6 @@ struct IntRect {
     int Height() const { return bottom - top; }
     bool operator==(const IntRect& o) const {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
-    }
-};
-
-enum class TraceColour { Red, Line };
-
-// One straight piece of the trace, plot-relative, endpoints already truncated.
-// The end pixel itself is not set.
-struct TracePiece {
-    int x1 = 0;
-    int y1 = 0;
-    int x2 = 0;
-    int y2 = 0;
-    TraceColour colour = TraceColour::Line;
-    bool operator==(const TracePiece& o) const {
-        return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2 && colour == o.colour;
     }
 };
 

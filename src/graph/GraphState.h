@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "graph/SegmentMemo.h"
+
 namespace mivora {
 
 constexpr int kZoomLevels = 100;        // rows of the zoom tables (levels 0..99)
@@ -113,6 +115,9 @@ struct GraphState {
     void ForgetZoomPointsAbove(int level, int first);
     // The next drawing computes every point of every zoom level.
     void ForgetZoomPoints() { ForgetZoomPointsAbove(0, 0); }
+
+    // The trace pieces of each segment as last coloured.
+    SegmentMemo m_segments;
 
     // Alarm rows at the current level, plot-relative pixels.
     float g_fAlarmHighY = 0.0f;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "graph/GraphDrawing.h"
 #include "graph/GraphMouse.h"
 #include "graph/GraphState.h"
+#include "graph/SegmentMemo.h"
 #include "record/MeasurementRecord.h"
 
 namespace mivora {
@@ -63,6 +65,55 @@ TEST(TraceColouring, SegmentRules) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Segment(c.vs, c.ve), c.pieces) << c.vs << " -> " << c.ve;
+    }
+}
+
+// A segment met again is given the pieces it had, and any input that changed,
+// by a bit, colours it anew: the memory never hands out stale pieces.
+TEST(TraceColouring, RememberedSegmentsAreThoseColouringGives) {
+    struct In {
+        float vs, ve, xs, ys, xe, ye;
+        int hi, lo;
+        float yH, yL;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const In base{100, 200, 0, 100, 100, 0, 150, -50, 50, 250};
+    std::vector<In> inputs{base};
+    auto vary = [&](auto change) {
+        In in = base;
+        change(in);
+        inputs.push_back(in);
+    };
+    vary([](In& in) { in.ve = 140; });
+    vary([](In& in) { in.ve = -80; });
+    vary([](In& in) { in.xe = 100.5f; });
+    vary([](In& in) { in.ys = 99.75f; });
+    vary([](In& in) { in.hi = 120; });
+    vary([](In& in) { in.lo = 120; });
+    vary([](In& in) { in.yH = 51; });
+    vary([](In& in) { in.yL = 249; });
+    vary([&](In& in) { in.vs = nan; });
+    vary([](In& in) { in.vs = 0.0f, in.ve = -0.0f; });
+    vary([](In& in) { in.vs = -0.0f, in.ve = 0.0f; });
+    vary([](In& in) { in.hi = in.lo = 100, in.vs = 100, in.ve = 100; });
+    vary([](In& in) { in.ve = 3000.0f, in.vs = -95.0f; });
+    SegmentMemo memo;
+    auto expectSame = [&memo](int index, const In& in) {
+        std::vector<TracePiece> direct{{1, 2, 3, 4, R}};
+        std::vector<TracePiece> remembered = direct;
+        ColourSegment(in.vs, in.ve, in.xs, in.ys, in.xe, in.ye, in.hi, in.lo, in.yH, in.yL, direct);
+        memo.Colour(index, in.vs, in.ve, in.xs, in.ys, in.xe, in.ye, in.hi, in.lo, in.yH, in.yL,
+                    remembered);
+        return remembered == direct;
+    };
+    // Every input after every other at the same index, and again.
+    for (std::size_t a = 0; a < inputs.size(); ++a) {
+        for (std::size_t b = 0; b < inputs.size(); ++b) {
+            const int index = static_cast<int>(a % 3);
+            ASSERT_TRUE(expectSame(index, inputs[a])) << a << " then " << b;
+            ASSERT_TRUE(expectSame(index, inputs[b])) << a << " then " << b;
+            ASSERT_TRUE(expectSame(index, inputs[b])) << a << " then " << b << " twice";
+        }
     }
 }
 
