@@ -297,6 +297,24 @@ TEST_F(ReadingListTest, ScrollBarsRepaintOnlyWhenTheyShowSomethingNew) {
     EXPECT_EQ(Differences(OnScreen(List()), FreshPaint()), "") << "short list";
 }
 
+TEST_F(ReadingListTest, AFillWithoutUpdatesAndResizesShowTheLastRowWhole) {
+    // A data file's rows go in with the list's updates off, as the window fills it.
+    List().setUpdatesEnabled(false);
+    for (int i = 0; i < 100; ++i) m_bar->AppendRow(RowAt(i), i == 99);
+    List().setUpdatesEnabled(true);
+    EXPECT_EQ(Differences(OnScreen(List()), FreshPaint()), "") << "filled";
+    for (const int height : {300, 427, 200, 600}) {
+        m_parent.resize(300, height + 20);
+        m_bar->resize(290, height);
+        QApplication::processEvents();
+        const QRect last = List().RowRect(99);
+        EXPECT_TRUE(List().viewport()->rect().contains(last))
+            << height << ": last row at " << last.y() << " of " << List().viewport()->height();
+        EXPECT_EQ(List().FirstVisibleRow(), 100 - List().FullyVisibleRows()) << height;
+        EXPECT_EQ(Differences(OnScreen(List()), FreshPaint()), "") << height;
+    }
+}
+
 TEST_F(ReadingListTest, DeleteAllItemsEmptiesTheScreen) {
     Append(40);
     List().SelectRow(38);
