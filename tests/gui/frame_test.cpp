@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -599,49 +598,33 @@ TEST_F(FrameTest, ValueScrollBarRules) {
 }
 
 TEST_F(FrameTest, ReadingListColumns) {
-    QTableView& list = View().ListBar().List();
-    const QAbstractItemModel& model = *list.model();
+    CReadingList& list = View().ListBar().List();
     const QStringList titles = {"NO.", "DATA", "UNIT", "TIME"};
     const int widths[] = {44, 55, 43, 150};
-    ASSERT_EQ(model.columnCount(), 4);
+    ASSERT_EQ(CReadingList::kColumns, 4);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(model.headerData(i, Qt::Horizontal).toString(), titles[i]);
-        EXPECT_EQ(list.columnWidth(i), widths[i]);
+        EXPECT_EQ(CReadingList::Title(i), titles[i]);
+        EXPECT_EQ(CReadingList::ColumnWidth(i), widths[i]);
     }
-    EXPECT_TRUE(list.showGrid());
-    EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(list.font().pixelSize(), 12);
+    EXPECT_EQ(list.font().weight(), QFont::Medium);
+    EXPECT_EQ(list.RowCount(), 0);
     SwitchOn();
     for (int i = 0; i < 40; ++i) SendAndWait(100 + i);
     // The last row was scrolled fully into view.
     QApplication::processEvents();
-    const QRect last = list.visualRect(model.index(39, 0));
+    const QRect last = list.RowRect(39);
     EXPECT_TRUE(list.viewport()->rect().contains(last))
         << last.y() << "+" << last.height() << " in " << list.viewport()->height();
 }
 
 TEST_F(FrameTest, ReadingListTextsSelectionAndCopy) {
-    QTableView& list = View().ListBar().List();
-    const QAbstractItemModel& model = *list.model();
-    const QVariant left = QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-    for (int c = 0; c < 4; ++c) {
-        EXPECT_EQ(model.headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), left.toInt())
-            << c;
-    }
-    EXPECT_TRUE(list.verticalHeader()->isHidden());
-    EXPECT_EQ(list.selectionMode(), QAbstractItemView::SingleSelection);
-    EXPECT_EQ(list.editTriggers(), QAbstractItemView::NoEditTriggers);
-    EXPECT_FALSE(list.wordWrap());
+    CReadingList& list = View().ListBar().List();
     SwitchOn();
     SendAndWait(1234);
     SendAndWait(5678, kStatusCelsius | kStatusNegative);
-    ASSERT_EQ(model.rowCount(), 2);
-    for (int c = 0; c < 4; ++c) {
-        const QModelIndex cell = model.index(1, c);
-        EXPECT_EQ(model.data(cell).toString(), View().ListBar().CellText(1, c));
-        EXPECT_EQ(model.data(cell, Qt::TextAlignmentRole).toInt(), left.toInt()) << c;
-        EXPECT_TRUE(model.flags(cell).testFlag(Qt::ItemIsSelectable));
-    }
+    ASSERT_EQ(list.RowCount(), 2);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(list.Text(1, c), View().ListBar().CellText(1, c));
     EXPECT_EQ(View().ListBar().CellText(1, 0), "2");
     EXPECT_EQ(View().ListBar().CellText(1, 1), "-567.8");
     EXPECT_TRUE(View().ListBar().CellText(2, 0).isEmpty()) << "no such row";
@@ -649,23 +632,19 @@ TEST_F(FrameTest, ReadingListTextsSelectionAndCopy) {
 
     // A click selects the whole row; Ctrl+C copies the cell under it.
     list.setFocus();
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
-                      list.visualRect(model.index(0, 1)).center());
-    const QModelIndexList rows = list.selectionModel()->selectedRows();
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].row(), 0);
-    EXPECT_EQ(list.selectionModel()->selectedIndexes().size(), 4);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.CellRect(0, 1).center());
+    EXPECT_EQ(list.SelectedRow(), 0);
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "123.4");
     // A double click edits nothing.
-    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {},
-                       list.visualRect(model.index(0, 1)).center());
-    EXPECT_EQ(list.viewport()->findChild<QLineEdit*>(), nullptr) << "an editor opened";
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.CellRect(0, 1).center());
+    EXPECT_EQ(list.findChild<QLineEdit*>(), nullptr) << "an editor opened";
     EXPECT_EQ(View().ListBar().CellText(0, 1), "123.4");
 
     View().ListBar().DeleteAllItems();
-    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(list.RowCount(), 0);
+    EXPECT_EQ(list.SelectedRow(), -1);
     EXPECT_EQ(View().ListBar().RowCount(), 0);
 }
 
