@@ -1,6 +1,8 @@
 #include "graph/DrawingDelta.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace mivora {
 
@@ -47,7 +49,10 @@ std::optional<std::size_t> FirstNewPiece(const GraphDrawing& before, const Graph
         return std::nullopt;
     const std::size_t kept = before.trace.size();
     if (kept > after.trace.size()) return std::nullopt;
-    if (!std::equal(before.trace.begin(), before.trace.end(), after.trace.begin()))
+    // Pieces are plain numbers without padding: compared as bytes, at memory speed.
+    static_assert(std::has_unique_object_representations_v<TracePiece>);
+    if (kept > 0 &&
+        std::memcmp(before.trace.data(), after.trace.data(), kept * sizeof(TracePiece)) != 0)
         return std::nullopt;
     return kept;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVector>
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -319,7 +320,14 @@ QRect GraphPainter::Update(QImage& view, const GraphDrawing& d, const GraphColou
     // A line the mouse drew on the view leaves it with the copy.
     column(screenTrackX);
     CopyPixels(m_plot, changed, view, QPoint(d.plot.left, d.plot.top));
-    m_last = d;
+    // The kept drawing becomes `d`: all but these were found the same.
+    m_last.trace.insert(m_last.trace.end(), d.trace.begin() + static_cast<std::ptrdiff_t>(*first),
+                        d.trace.end());
+    m_last.restoreTrackLine = d.restoreTrackLine;
+    m_last.trackLineX = d.trackLineX;
+    m_last.newDataCleared = d.newDataCleared;
+    m_last.trackFreshSet = d.trackFreshSet;
+    m_last.repaintRequested = d.repaintRequested;
     return changed.translated(d.plot.left, d.plot.top) & view.rect();
 }
 

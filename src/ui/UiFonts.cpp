@@ -1,6 +1,7 @@
 #include "ui/UiFonts.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QRect>
 #include <QStringList>
@@ -60,18 +61,34 @@ int StandInDrop(const QFont& font) {
     return qMax(0, wanted - QFontMetrics(font).ascent());
 }
 
+namespace {
+
+// Where a text may set pixels when drawn with its cell's top-left corner at
+// (0, 0): the glyphs' bounds and the advance box, widened for antialiasing.
+// Laid out once per font and text (paints run on the GUI thread only).
+QRect TextReach(const QFont& font, const QString& text) {
+    static QHash<QString, QRect> known;
+    const QString key = font.key() + QChar(0x1f) + text;
+    const auto it = known.constFind(key);
+    if (it != known.constEnd()) return *it;
+    if (known.size() >= 512) known.clear();
+    const QFontMetrics fm(font);
+    const QRect ink = fm.boundingRect(text).translated(0, fm.ascent());
+    const QRect reach =
+        (ink | QRect(0, 0, fm.horizontalAdvance(text), fm.height())).adjusted(-3, -3, 3, 3);
+    known.insert(key, reach);
+    return reach;
+}
+
+}  // namespace
+
 void DrawCellText(QPainter& painter, int x, int y, const QString& text) {
     const int top = y + StandInDrop(painter.font());
-    if (painter.hasClipping()) {
-        // Laying out a text is the dear part of a small repaint: a text wholly
-        // outside the area repainted is left alone. Its reach is taken widely,
-        // a glyph may stand out of its advance.
-        const QFontMetrics fm = painter.fontMetrics();
-        const int h = fm.height();
-        const QRect reach(x - h, top - h, static_cast<int>(text.size()) * fm.maxWidth() + 2 * h,
-                          3 * h);
-        if (!painter.clipBoundingRect().toAlignedRect().intersects(reach)) return;
-    }
+    // Laying out a text is the dear part of a small repaint: a text wholly
+    // outside the area repainted is left alone.
+    if (painter.hasClipping() &&
+        !painter.clipRegion().intersects(TextReach(painter.font(), text).translated(x, top)))
+        return;
     painter.drawText(QRect(x, top, 2000, 400), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                      text);
 }

@@ -129,6 +129,37 @@ TEST_F(ScreenTest, HeavyTextsStayInsideTheirAreas) {
     EXPECT_EQ(d.StatusFont().pixelSize(), 16);
 }
 
+// A repaint of any small part of the panel gives that part's pixels exactly as a
+// whole repaint does: texts left out of a small repaint never held any of them.
+TEST_F(ScreenTest, ASmallRepaintAnywhereGivesTheWholeRepaintsPixels) {
+    SwitchOn();
+    Send(1234, kStatusCelsius, kMode[1], 47);
+    ASSERT_TRUE(WaitFor([&] { return m_frame->Acquisition().FramesApplied() == 1u; }));
+    CMeterDisplayBar& d = Panel();
+    QImage whole(d.size(), QImage::Format_RGB32);
+    d.render(&whole);
+    const QColor stale(255, 0, 255);
+    int compared = 0;
+    for (int y = 0; y < d.height(); y += 5) {
+        for (int x = 0; x < d.width(); x += 5) {
+            const QRect part(x, y, 5, 5);
+            QImage partial = whole;
+            {
+                QPainter p(&partial);
+                p.fillRect(part, stale);
+            }
+            d.render(&partial, part.topLeft(), QRegion(part));
+            for (int py = part.top(); py <= part.bottom() && py < d.height(); ++py)
+                for (int px = part.left(); px <= part.right() && px < d.width(); ++px) {
+                    ASSERT_EQ(partial.pixel(px, py), whole.pixel(px, py))
+                        << "(" << px << ", " << py << ") repainted alone";
+                    ++compared;
+                }
+        }
+    }
+    EXPECT_EQ(compared, d.width() * d.height());
+}
+
 // Mode, emissivity, MAX and MIN redrawn by area only leave nothing stale behind.
 TEST_F(ScreenTest, ModeEmissivityAndExtremesLeaveNoStaleRows) {
     SwitchOn();
