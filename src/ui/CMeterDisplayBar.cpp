@@ -85,9 +85,11 @@ void CMeterDisplayBar::PaintGroupBoxes(QPainter& p) const {
     const QColor shadow = palette().color(QPalette::Mid);
     const QColor light = palette().color(QPalette::Light);
     p.setBrush(Qt::NoBrush);
+    const QRegion repainted = p.clipRegion();
     for (const DuRect& du : kGroupBoxes) {
         // Empty-titled group box: the etched frame starts half a text line down.
         const QRect r(du.x * 2, du.y * 2 + 8, du.w * 2 - 1, du.h * 2 - 9);
+        if (!repainted.intersects(r)) continue;
         p.setPen(shadow);
         p.drawRect(r.adjusted(0, 0, -1, -1));
         p.setPen(light);

@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QRect>
 #include <QStringList>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace mivora::ui {
 
@@ -67,16 +70,24 @@ namespace {
 // (0, 0): the glyphs' bounds and the advance box, widened for antialiasing.
 // Laid out once per font and text (paints run on the GUI thread only).
 QRect TextReach(const QFont& font, const QString& text) {
-    static QHash<QString, QRect> known;
-    const QString key = font.key() + QChar(0x1f) + text;
-    const auto it = known.constFind(key);
+    // By font (few, and equal fonts mostly share their data) and text.
+    static std::vector<std::pair<QFont, QHash<QString, QRect>>> fonts;
+    auto byFont = std::find_if(fonts.begin(), fonts.end(),
+                               [&font](const auto& entry) { return entry.first == font; });
+    if (byFont == fonts.end()) {
+        if (fonts.size() >= 16) fonts.clear();
+        fonts.emplace_back(font, QHash<QString, QRect>());
+        byFont = fonts.end() - 1;
+    }
+    QHash<QString, QRect>& known = byFont->second;
+    const auto it = known.constFind(text);
     if (it != known.constEnd()) return *it;
     if (known.size() >= 512) known.clear();
     const QFontMetrics fm(font);
     const QRect ink = fm.boundingRect(text).translated(0, fm.ascent());
     const QRect reach =
         (ink | QRect(0, 0, fm.horizontalAdvance(text), fm.height())).adjusted(-3, -3, 3, 3);
-    known.insert(key, reach);
+    known.insert(text, reach);
     return reach;
 }
 
