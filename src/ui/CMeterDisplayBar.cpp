@@ -89,7 +89,8 @@ void CMeterDisplayBar::PaintGroupBoxes(QPainter& p) const {
     for (const DuRect& du : kGroupBoxes) {
         // Empty-titled group box: the etched frame starts half a text line down.
         const QRect r(du.x * 2, du.y * 2 + 8, du.w * 2 - 1, du.h * 2 - 9);
-        if (!repainted.intersects(r)) continue;
+        // The light frame's pen reaches a pixel past r.
+        if (!repainted.intersects(r.adjusted(-2, -2, 2, 2))) continue;
         p.setPen(shadow);
         p.drawRect(r.adjusted(0, 0, -1, -1));
         p.setPen(light);
