@@ -8,36 +8,13 @@ namespace mivora {
 
 namespace {
 
-bool SameLabels(const GraphDrawing& a, const GraphDrawing& b) {
-    if (a.drawValueLabels != b.drawValueLabels) return false;
-    for (std::size_t k = 0; k < a.valueLabels.size(); ++k) {
-        const ValueLabel& x = a.valueLabels[k];
-        const ValueLabel& y = b.valueLabels[k];
-        if (x.text != y.text || x.tickY != y.tickY || x.textX != y.textX || x.textY != y.textY)
-            return false;
-    }
-    return true;
-}
-
-bool SameNumbers(const GraphDrawing& a, const GraphDrawing& b) {
-    if (a.eraseReadingNumbers != b.eraseReadingNumbers ||
-        !(a.readingNumberBand == b.readingNumberBand) ||
-        a.readingNumbers.size() != b.readingNumbers.size())
-        return false;
-    for (std::size_t i = 0; i < a.readingNumbers.size(); ++i) {
-        const ReadingNumber& x = a.readingNumbers[i];
-        const ReadingNumber& y = b.readingNumbers[i];
-        if (x.text != y.text || x.x != y.x || x.y != y.y) return false;
-    }
-    return true;
-}
-
+// Everything of the picture but the trace and the tracking line.
 bool SameFrame(const GraphDrawing& a, const GraphDrawing& b) {
-    const PlotRect& p = a.plot;
-    const PlotRect& q = b.plot;
-    return p.left == q.left && p.top == q.top && p.right == q.right && p.bottom == q.bottom &&
-           a.fillBackground == b.fillBackground && a.labelStrip == b.labelStrip &&
-           a.verticalGridX == b.verticalGridX && a.horizontalGridY == b.horizontalGridY &&
+    return a.plot == b.plot && a.fillBackground == b.fillBackground &&
+           a.labelStrip == b.labelStrip && a.verticalGridX == b.verticalGridX &&
+           a.horizontalGridY == b.horizontalGridY && a.drawValueLabels == b.drawValueLabels &&
+           a.valueLabels == b.valueLabels && a.eraseReadingNumbers == b.eraseReadingNumbers &&
+           a.readingNumberBand == b.readingNumberBand && a.readingNumbers == b.readingNumbers &&
            a.drawAlarmRows == b.drawAlarmRows && a.alarmRowY == b.alarmRowY;
 }
 
@@ -45,8 +22,7 @@ bool SameFrame(const GraphDrawing& a, const GraphDrawing& b) {
 
 std::optional<std::size_t> FirstNewPiece(const GraphDrawing& before, const GraphDrawing& after) {
     if (!before.canDraw || !after.canDraw) return std::nullopt;
-    if (!SameFrame(before, after) || !SameLabels(before, after) || !SameNumbers(before, after))
-        return std::nullopt;
+    if (!SameFrame(before, after)) return std::nullopt;
     const std::size_t kept = before.trace.size();
     if (kept > after.trace.size()) return std::nullopt;
     // Pieces are plain numbers without padding: compared as bytes, at memory speed.

@@ -28,6 +28,10 @@ struct PlotRect {
     int W = 0;
     int H = 0;
     bool Usable() const { return W > 0 && H > 0; }
+    bool operator==(const PlotRect& o) const {
+        return left == o.left && top == o.top && right == o.right && bottom == o.bottom &&
+               W == o.W && H == o.H;
+    }
 };
 
 PlotRect ComputePlotRect(const ClientRect& client);
@@ -51,12 +55,17 @@ struct ValueLabel {
     int tickY = 0;  // label strip coordinates; tick runs from x = plot left - 5 to plot left
     int textX = 0;  // label strip coordinates, top-left of the text
     int textY = 0;
+    bool operator==(const ValueLabel& o) const {
+        return text == o.text && widthClass == o.widthClass && tickY == o.tickY &&
+               textX == o.textX && textY == o.textY;
+    }
 };
 
 struct ReadingNumber {
     std::string text;
     int x = 0;  // frame client coordinates (the view's numbers used unchanged)
     int y = 0;
+    bool operator==(const ReadingNumber& o) const { return text == o.text && x == o.x && y == o.y; }
 };
 
 struct DrawingInputs {

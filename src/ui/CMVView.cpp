@@ -300,10 +300,6 @@ mivora::Point ToPoint(const QMouseEvent* event) {
     return mivora::Point{p.x(), p.y()};
 }
 
-QRect ToQRect(const mivora::IntRect& r) {
-    return QRect(r.left, r.top, r.Width(), r.Height());
-}
-
 }  // namespace
 
 void CMVView::mousePressEvent(QMouseEvent* event) {

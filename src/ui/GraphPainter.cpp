@@ -115,11 +115,11 @@ void CopyPixels(const QImage& from, const QRect& rect, QImage& to, QPoint offset
     }
 }
 
+}  // namespace
+
 QRect ToQRect(const IntRect& r) {
     return QRect(r.left, r.top, r.Width(), r.Height());
 }
-
-}  // namespace
 
 GraphColours GraphColoursFor(const QColor& bgSelection, const QColor& lineSelection) {
     GraphColours c;

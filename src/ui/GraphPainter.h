@@ -62,6 +62,9 @@ void PaintLabelStrip(QImage& strip, const GraphDrawing& d, const QFont& font,
 void PaintReadingNumbers(QPainter& frame, const GraphDrawing& d, const QFont& font,
                          const QColor& buttonFace);
 
+// The graph's rectangle as Qt's (right and bottom exclusive in both).
+QRect ToQRect(const IntRect& r);
+
 // Dotted vertical line from (x, top) to (x, bottom), end pixel not set, drawn
 // with a not-xor raster operation: drawing it twice restores the image.
 void XorTrackLine(QImage& image, int x, int top, int bottom, const QColor& pen);
