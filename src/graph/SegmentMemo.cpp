@@ -6,24 +6,9 @@
 
 namespace mivora {
 
-static_assert(sizeof(float) == 4 && sizeof(std::int32_t) == 4, "inputs compared as bytes");
-
 void SegmentMemo::Colour(int index, float vs, float ve, float xs, float ys, float xe, float ye,
                          int hi, int lo, float yH, float yL, std::vector<TracePiece>& out) {
-    Inputs in;
-    // Every byte set: the inputs are compared as bytes, so -0.0 and NaNs count
-    // as what they are.
-    std::memset(&in, 0, sizeof in);
-    in.vs = vs;
-    in.ve = ve;
-    in.xs = xs;
-    in.ys = ys;
-    in.xe = xe;
-    in.ye = ye;
-    in.hi = hi;
-    in.lo = lo;
-    in.yH = yH;
-    in.yL = yL;
+    const Inputs in{vs, ve, xs, ys, xe, ye, hi, lo, yH, yL};
     if (index < 0) {
         ColourSegment(vs, ve, xs, ys, xe, ye, hi, lo, yH, yL, out);
         return;

@@ -23,6 +23,9 @@ class SegmentMemo {
         std::int32_t hi, lo;
         float yH, yL;
     };
+    // Compared as bytes, so -0.0 and NaNs count as what they are: no padding
+    // may hold stray bytes.
+    static_assert(sizeof(Inputs) == 10 * 4, "inputs compared as bytes");
     static constexpr int kMaxPieces = 4;
     struct Entry {
         Inputs inputs;

@@ -12,6 +12,21 @@
 namespace mivora::ui {
 namespace {
 
+// The view's image and what the graph is painted with.
+struct Screen {
+    Screen() { view.fill(face); }
+    const GraphColours colours = GraphColoursFor(QColor(), QColor(0, 0, 255));
+    const QFont font = [] {
+        QFont f;
+        f.setPixelSize(13);
+        return f;
+    }();
+    const QColor face = ButtonFaceColour();
+    QImage view{mivora::bench::kViewClient.right, mivora::bench::kViewClient.bottom,
+                QImage::Format_RGB32};
+    GraphPainter painter;
+};
+
 void BM_Repaint(benchmark::State& bench) {
     // Fonts and images need the application object, which main() made.
     if (!QGuiApplication::instance()) {
@@ -21,18 +36,12 @@ void BM_Repaint(benchmark::State& bench) {
     mivora::bench::GraphScene scene;
     if (!mivora::bench::PrepareFor(bench, scene)) return;
 
-    const GraphColours colours = GraphColoursFor(QColor(), QColor(0, 0, 255));
-    QFont font;
-    font.setPixelSize(13);
-    const QColor face = ButtonFaceColour();
-    QImage view(mivora::bench::kViewClient.right, mivora::bench::kViewClient.bottom,
-                QImage::Format_RGB32);
-    view.fill(face);
-    GraphPainter painter;
+    Screen screen;
     for (auto _ : bench) {
         scene.Compute();
-        painter.Paint(view, scene.drawing, colours, font, face, QPoint(0, -30));
-        benchmark::DoNotOptimize(view.constBits());
+        screen.painter.Paint(screen.view, scene.drawing, screen.colours, screen.font, screen.face,
+                             QPoint(0, -30));
+        benchmark::DoNotOptimize(screen.view.constBits());
         benchmark::ClobberMemory();
     }
     bench.counters["pieces"] = static_cast<double>(scene.drawing.trace.size());
@@ -48,18 +57,12 @@ void BM_NewReading(benchmark::State& bench) {
     const int readings = static_cast<int>(bench.range(0));
     mivora::bench::GraphScene scene;
     if (!mivora::bench::PrepareFor(bench, scene, mivora::bench::Signal::Alternating)) return;
-    const GraphColours colours = GraphColoursFor(QColor(), QColor(0, 0, 255));
-    QFont font;
-    font.setPixelSize(13);
-    const QColor face = ButtonFaceColour();
-    QImage view(mivora::bench::kViewClient.right, mivora::bench::kViewClient.bottom,
-                QImage::Format_RGB32);
-    view.fill(face);
-    GraphPainter painter;
+    Screen screen;
     auto repaint = [&] {
         scene.Compute();
-        painter.Update(view, scene.drawing, colours, font, face, QPoint(0, -30), -1);
-        benchmark::DoNotOptimize(view.constBits());
+        screen.painter.Update(screen.view, scene.drawing, screen.colours, screen.font, screen.face,
+                              QPoint(0, -30), -1);
+        benchmark::DoNotOptimize(screen.view.constBits());
         benchmark::ClobberMemory();
     };
     const int first = readings - 1000;
