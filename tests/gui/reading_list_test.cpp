@@ -315,6 +315,22 @@ TEST_F(ReadingListTest, AFillWithoutUpdatesAndResizesShowTheLastRowWhole) {
     }
 }
 
+// A file opened while recording: the live rows go and the file's rows come in
+// with the list's updates off; the screen shows the file's rows.
+TEST_F(ReadingListTest, AFileReplacingLiveRowsIsWhatTheScreenShows) {
+    Append(99);
+    m_bar->DeleteAllItems();
+    List().setUpdatesEnabled(false);
+    for (int i = 0; i < 118; ++i) {
+        mivora::ListRow row = RowAt(i);
+        row.time = "file " + std::to_string(i);
+        m_bar->AppendRow(row, i == 117);
+    }
+    List().setUpdatesEnabled(true);
+    EXPECT_EQ(m_bar->CellText(117, 3), "file 117");
+    EXPECT_EQ(Differences(OnScreen(List()), FreshPaint()), "");
+}
+
 TEST_F(ReadingListTest, DeleteAllItemsEmptiesTheScreen) {
     Append(40);
     List().SelectRow(38);

@@ -276,6 +276,7 @@ TEST_F(RecordTrustTest, OpenAsksBeforeUnsavedReadingsWouldBeDiscarded) {
     m_frame->OnOpen();
     EXPECT_EQ(m_prompts.questions.size(), 1);
     EXPECT_EQ(Record().m_bReloaded, 1);
+    EXPECT_EQ(ListColumn(1), QStringList({"1.0", "2.0", "3.0"})) << "the list shows the file";
 }
 
 TEST_F(RecordTrustTest, CloseAsksForASingleUnsavedReadingButNotForASavedRecord) {
