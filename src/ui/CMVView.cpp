@@ -21,8 +21,7 @@ CMVView::CMVView(CMainFrame& frame, CMVDoc& doc, const ViewSettings& settings)
       m_barScroll(&frame, *this),
       m_barList(&frame),
       m_sampleTimer(this),
-      m_dragTimer(this),
-      m_redrawTimer(this) {
+      m_dragTimer(this) {
     m_graph->m_nAlarmHigh = settings.nAlarmHigh;
     m_graph->m_nAlarmLow = settings.nAlarmLow;
     setObjectName("View");
@@ -48,10 +47,6 @@ CMVView::CMVView(CMainFrame& frame, CMVDoc& doc, const ViewSettings& settings)
     connect(&m_sampleTimer, &QTimer::timeout, this, &CMVView::OnSampleTimer);
     m_dragTimer.setInterval(10);
     connect(&m_dragTimer, &QTimer::timeout, this, &CMVView::OnDragWatch);
-    // Changes are drawn once the events in hand are handled, as a paint would.
-    m_redrawTimer.setSingleShot(true);
-    m_redrawTimer.setInterval(0);
-    connect(&m_redrawTimer, &QTimer::timeout, this, &CMVView::Redraw);
 }
 
 CMVView::~CMVView() = default;
@@ -109,8 +104,22 @@ void CMVView::OnInitialUpdate() {
     UpdateCommandStates();
 }
 
+void CMVView::ScheduleRedraw() {
+    m_redrawWanted = true;
+    if (m_redrawQueued) return;
+    m_redrawQueued = true;
+    // A queued call, not a zero timer: it comes before the pending repaint of
+    // the panels, so one reading is one paint and one flush of the window.
+    QMetaObject::invokeMethod(this, &CMVView::OnQueuedRedraw, Qt::QueuedConnection);
+}
+
+void CMVView::OnQueuedRedraw() {
+    m_redrawQueued = false;
+    if (m_redrawWanted) Redraw();
+}
+
 void CMVView::OnUpdate() {
-    m_redrawTimer.start();
+    ScheduleRedraw();
     UpdateCommandStates();
 }
 
@@ -168,7 +177,7 @@ void CMVView::OnLowLimitTyped(int high, int low) {
 
 void CMVView::SetValueScrollPos(int position) {
     m_graph->m_nValueScrollPos = position;
-    m_redrawTimer.start();
+    ScheduleRedraw();
 }
 
 void CMVView::OnFilePrint() {
@@ -209,6 +218,8 @@ QPoint CMVView::FrameOrigin() const {
 }
 
 QRect CMVView::DrawGraph() {
+    // This drawing shows any change still waiting to be drawn.
+    m_redrawWanted = false;
     if (m_screen.size() != size()) {
         m_screen = QImage(size(), QImage::Format_RGB32);
         m_screen.fill(ButtonFaceColour());
@@ -241,7 +252,7 @@ QRect CMVView::DrawGraph() {
     // The window grew while drawing: the next drawing, at once, has the new
     // scale everywhere; this one is not worth painting.
     if (d.repaintRequested) {
-        m_redrawTimer.start();
+        ScheduleRedraw();
         return QRect();
     }
     return m_painter.Update(m_screen, d, CurrentColours(), m_frame.GraphFont(), ButtonFaceColour(),
@@ -256,8 +267,6 @@ void CMVView::Redraw() {
 }
 
 void CMVView::RedrawNow(const QRect& alsoShow) {
-    // This drawing shows any change still waiting to be drawn.
-    m_redrawTimer.stop();
     const QRect changed = DrawGraph() | alsoShow;
     if (changed.isEmpty()) return;
     m_drawn += changed;
@@ -277,10 +286,7 @@ void CMVView::paintEvent(QPaintEvent* event) {
     const bool drawn = (asked - m_drawn).isEmpty();
     m_drawn = QRegion();
     const bool whole = (visibleRegion() - asked).isEmpty();
-    if (m_screen.size() != size() || (whole && !drawn)) {
-        m_redrawTimer.stop();
-        DrawGraph();
-    }
+    if (m_screen.size() != size() || (whole && !drawn)) DrawGraph();
     QPainter painter(this);
     paintGraph(painter);
 }

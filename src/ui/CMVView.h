@@ -146,6 +146,10 @@ class CMVView : public QWidget {
     // with its effects on the panels, the status bar and the timers.
     // Returns the view rectangle whose pixels changed.
     QRect DrawGraph();
+    // Draws the graph once the events in hand are handled, as a paint would;
+    // requests before then are one drawing.
+    void ScheduleRedraw();
+    void OnQueuedRedraw();
     void ApplyMouseResult(const mivora::MouseResult& r);
     // Shows `rect` of m_screen at once, without drawing the graph again.
     void ShowScreenRect(const QRect& rect);
@@ -167,7 +171,9 @@ class CMVView : public QWidget {
     QImage m_screen;
     QTimer m_dragTimer;
     mivora::IntRect m_band;
-    QTimer m_redrawTimer;
+    // A drawing is wanted, and one is queued behind the events in hand.
+    bool m_redrawWanted = false;
+    bool m_redrawQueued = false;
     // What was drawn into m_screen and waits to be shown.
     QRegion m_drawn;
 };

@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -365,6 +366,49 @@ TEST_F(GraphViewTest, SwappedLimitsStayExchanged) {
     View().RedrawNow();
     EXPECT_EQ(View().AlarmHigh(), -50);
     EXPECT_EQ(View().AlarmLow(), -80);
+}
+
+// Counts the window's repaint passes and the ones in which each watched widget
+// was painted.
+class PaintPasses : public QObject {
+  public:
+    PaintPasses(QWidget& window, QWidget& a, QWidget& b) : m_a(&a), m_b(&b) {
+        window.installEventFilter(this);
+        a.installEventFilter(this);
+        b.installEventFilter(this);
+    }
+    int passes = 0;
+    std::vector<int> aPaintedIn, bPaintedIn;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest) ++passes;
+        if (event->type() == QEvent::Paint && watched == m_a) aPaintedIn.push_back(passes);
+        if (event->type() == QEvent::Paint && watched == m_b) bPaintedIn.push_back(passes);
+        return false;
+    }
+
+  private:
+    QObject* m_a;
+    QObject* m_b;
+};
+
+// A reading changes the graph and the panel; both are painted and shown in one
+// pass of the window, not in two flushes to the screen.
+TEST_F(GraphViewTest, AReadingIsShownInOnePassOfTheWindow) {
+    SwitchOn();
+    for (int raw : {250, 260, 270}) SendAndWait(raw);
+    for (int raw : {1000, 2000, -950}) {
+        SCOPED_TRACE(raw);
+        PaintPasses watch(*m_frame, View(), View().DisplayBar());
+        SendAndWait(raw);
+        QTest::qWait(50);
+        ASSERT_FALSE(watch.aPaintedIn.empty()) << "the graph was not painted";
+        ASSERT_FALSE(watch.bPaintedIn.empty()) << "the panel was not painted";
+        // The clock may add a pass of its own; the reading's paints share one.
+        EXPECT_EQ(std::set<int>(watch.aPaintedIn.begin(), watch.aPaintedIn.end()).size(), 1u);
+        EXPECT_EQ(watch.aPaintedIn.front(), watch.bPaintedIn.front());
+    }
 }
 
 }  // namespace
