@@ -310,6 +310,8 @@ QRect GraphPainter::Update(QImage& view, const GraphDrawing& d, const GraphColou
     }
     if (*first < d.trace.size()) {
         QPainter p(&m_plot);
+        // The rows are whole outside the new pieces' reach.
+        p.setClipRect(changed);
         PaintTrace(p, d.trace, *first, colours);
         PaintAlarmRows(p, d);
     }
