@@ -2,12 +2,9 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QLine>
 #include <QPainter>
 #include <QPalette>
-#include <QPen>
 #include <QString>
-#include <QVector>
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -56,15 +53,6 @@ void Prepare(QImage& image, int w, int h) {
     }
 }
 
-QPen SolidPen(const QColor& colour) {
-    QPen pen(colour);
-    pen.setWidth(2);
-    pen.setStyle(Qt::SolidLine);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
-}
-
 // Text with its top-left corner at (x, y), on an opaque cell of `background`
 // as wide as the text and as high as the font.
 void OpaqueText(QPainter& p, const QFontMetrics& fm, int x, int y, const QString& text,
@@ -73,31 +61,13 @@ void OpaqueText(QPainter& p, const QFontMetrics& fm, int x, int y, const QString
     p.drawText(QPoint(x, y + fm.ascent()), text);
 }
 
-// Trace pieces [first, end) in runs of one colour; the order of drawing, and so
-// which colour wins where pieces meet, stays that of the trace.
-void PaintTrace(QPainter& p, const std::vector<TracePiece>& trace, std::size_t first,
-                const GraphColours& colours) {
-    p.setRenderHint(QPainter::Antialiasing, false);
-    const QPen red = SolidPen(AlarmTraceColour());
-    const QPen line = SolidPen(colours.line);
-    QVector<QLine> run;
-    run.reserve(64);
-    for (std::size_t i = first; i < trace.size();) {
-        const TraceColour colour = trace[i].colour;
-        run.clear();
-        for (; i < trace.size() && trace[i].colour == colour; ++i) {
-            run.append(QLine(trace[i].x1, trace[i].y1, trace[i].x2, trace[i].y2));
-        }
-        p.setPen(colour == TraceColour::Red ? red : line);
-        p.drawLines(run);
-    }
-}
-
-void PaintAlarmRows(QPainter& p, const GraphDrawing& d) {
+// Trace pieces [first, end) in order, so which colour wins where pieces meet
+// stays that of the trace, then the alarm rows over them; only inside `clip`.
+void PaintTrace(TraceStamps& stamps, QImage& plot, const GraphDrawing& d, std::size_t first,
+                const GraphColours& colours, const QRect& clip) {
+    stamps.Draw(plot, d.trace, first, AlarmTraceColour().rgb(), colours.line.rgb(), clip);
     if (!d.drawAlarmRows) return;
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(SolidPen(AlarmRowColour()));
-    for (int y : d.alarmRowY) p.drawLine(0, y, d.plot.W, y);
+    for (int y : d.alarmRowY) stamps.DrawLine(plot, 0, y, d.plot.W, y, AlarmRowColour().rgb(), clip);
 }
 
 // Copies `rect` of `from` to `to` at `rect`'s place moved by `offset`; both
@@ -135,6 +105,12 @@ QColor ButtonFaceColour() {
 }
 
 void PaintPlot(QImage& plot, const GraphDrawing& d, const GraphColours& colours) {
+    TraceStamps stamps;
+    PaintPlot(plot, d, colours, stamps);
+}
+
+void PaintPlot(QImage& plot, const GraphDrawing& d, const GraphColours& colours,
+               TraceStamps& stamps) {
     if (!d.canDraw) {
         plot = QImage();
         return;
@@ -148,11 +124,7 @@ void PaintPlot(QImage& plot, const GraphDrawing& d, const GraphColours& colours)
     for (int x : d.verticalGridX) DottedLine(plot, x, H, x, 0, grid, PixelOp::Copy);
     for (int y : d.horizontalGridY) DottedLine(plot, 0, y, W, y, grid, PixelOp::Copy);
 
-    {
-        QPainter p(&plot);
-        PaintTrace(p, d.trace, 0, colours);
-        PaintAlarmRows(p, d);
-    }
+    PaintTrace(stamps, plot, d, 0, colours, plot.rect());
 
     // Put back the tracking line the mouse had drawn on the screen, with the
     // same pen and raster operation, over everything: the next mouse move
@@ -240,7 +212,7 @@ QRect GraphPainter::Paint(QImage& view, const GraphDrawing& d, const GraphColour
                           const QFont& font, const QColor& buttonFace, QPoint frameOrigin) {
     m_bKept = false;
     if (!d.canDraw) return QRect();
-    PaintPlot(m_plot, d, colours);
+    PaintPlot(m_plot, d, colours, m_stamps);
     PaintLabelStrip(m_strip, d, font, buttonFace);
 
     QPainter p(&view);
@@ -308,13 +280,8 @@ QRect GraphPainter::Update(QImage& view, const GraphDrawing& d, const GraphColou
         XorTrackLine(m_plot, m_last.trackLineX, 0, H, colours.trackPen);
         column(m_last.trackLineX);
     }
-    if (*first < d.trace.size()) {
-        QPainter p(&m_plot);
-        // The rows are whole outside the new pieces' reach.
-        p.setClipRect(changed);
-        PaintTrace(p, d.trace, *first, colours);
-        PaintAlarmRows(p, d);
-    }
+    // The rows are whole outside the new pieces' reach.
+    if (*first < d.trace.size()) PaintTrace(m_stamps, m_plot, d, *first, colours, changed);
     if (d.restoreTrackLine) {
         XorTrackLine(m_plot, d.trackLineX, 0, H, colours.trackPen);
         column(d.trackLineX);

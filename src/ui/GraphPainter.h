@@ -11,6 +11,7 @@
 #include <QSize>
 
 #include "graph/GraphDrawing.h"
+#include "ui/TraceStamps.h"
 
 class QPainter;
 
@@ -51,6 +52,9 @@ QColor ButtonFaceColour();
 // pieces, alarm rows, and the tracking line put back after new data. An
 // unusable plot leaves an empty image.
 void PaintPlot(QImage& plot, const GraphDrawing& d, const GraphColours& colours);
+// The same, with the trace's shapes kept in `stamps` from one plot to the next.
+void PaintPlot(QImage& plot, const GraphDrawing& d, const GraphColours& colours,
+               TraceStamps& stamps);
 
 // The label strip, (plot left) x (H + 17): button face, tick marks and the
 // value labels, black on opaque white.
@@ -108,6 +112,7 @@ class GraphPainter {
 
     QImage m_plot;
     QImage m_strip;
+    TraceStamps m_stamps;
     // What the view holds since the last repaint.
     bool m_bKept = false;
     GraphDrawing m_last;
