@@ -67,7 +67,8 @@ void PaintTrace(TraceStamps& stamps, QImage& plot, const GraphDrawing& d, std::s
                 const GraphColours& colours, const QRect& clip) {
     stamps.Draw(plot, d.trace, first, AlarmTraceColour().rgb(), colours.line.rgb(), clip);
     if (!d.drawAlarmRows) return;
-    for (int y : d.alarmRowY) stamps.DrawLine(plot, 0, y, d.plot.W, y, AlarmRowColour().rgb(), clip);
+    for (int y : d.alarmRowY)
+        stamps.DrawLine(plot, 0, y, d.plot.W, y, AlarmRowColour().rgb(), clip);
 }
 
 // Copies `rect` of `from` to `to` at `rect`'s place moved by `offset`; both

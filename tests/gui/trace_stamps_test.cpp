@@ -55,7 +55,7 @@ void ExpectSameAlone(TraceStamps& stamps, int dx, int dy, int width, int height)
     const int w = width;
     const int h = height;
     const std::vector<std::pair<int, int>> starts = {
-        {w / 2, h / 2}, {1, 2}, {-dx / 2, h / 3}, {w - 2, h - 1}, {w / 3, -dy / 2 - 1},
+        {w / 2, h / 2},      {1, 2},  {-dx / 2, h / 3}, {w - 2, h - 1}, {w / 3, -dy / 2 - 1},
         {w - dx / 2, h / 2}, {-3, -3}};
     for (const auto& [x, y] : starts) {
         const std::vector<TracePiece> piece = {{x, y, x + dx, y + dy, TraceColour::Line}};
@@ -99,9 +99,9 @@ TEST(TraceStamps, PiecesFromFarOutsideThePlotSetThePixelsStrokingSets) {
         const int y1 = random.bounded(0, 380);
         const int x2 = x1 + random.bounded(-40, 41) * (i % 10 == 0 ? 60 : 1);
         const int y2 = y1 + random.bounded(-4000, 4001);
-        const std::vector<TracePiece> piece = {
-            i % 2 ? TracePiece{x1, y1, x2, y2, TraceColour::Red}
-                  : TracePiece{x2, y2, x1, y1, TraceColour::Line}};
+        const std::vector<TracePiece> piece = {i % 2
+                                                   ? TracePiece{x1, y1, x2, y2, TraceColour::Red}
+                                                   : TracePiece{x2, y2, x1, y1, TraceColour::Line}};
         stamps.Draw(stamped, piece, 0, kAlarm, kLine, stamped.rect());
         Stroke(stroked, piece, stroked.rect());
         ASSERT_EQ(FirstDifference(stamped, stroked), "")
