@@ -508,8 +508,13 @@ void SteadyPass(DrawingPass& c, int& changed) {
     const float* v = c.v;
     // Within one scale every point has the same base step.
     const auto base = static_cast<float>(BaseStep(c));
-    const PointsBasis basis{c.H,  c.reloaded ? 1 : 0,    st.g_fReadingStep,
-                            base, st.g_fAxisValue[0][0], st.g_fAxisValue[0][12]};
+    PointsBasis basis;
+    basis.H = c.H;
+    basis.reloaded = c.reloaded ? 1 : 0;
+    basis.step = st.g_fReadingStep;
+    basis.baseStep = base;
+    basis.a0 = st.g_fAxisValue[0][0];
+    basis.a12 = st.g_fAxisValue[0][12];
     const double a0 = basis.a0;
     const double a12 = basis.a12;
     float* readX0 = st.ReadingX(0);

@@ -63,6 +63,8 @@ float SignalValue(Signal s, int i) {
 
 enum class Op {
     Append,   // `a` readings, one drawing after each
+    Once,     // one reading and one drawing, without the one more a growing window asks for
+    Fill,     // the series emptied and `a` live readings put in at once, then a drawing
     Set,      // reading `a` takes the value `value`, then a drawing
     Load,     // a loaded record of `a` readings of another signal (`b` added), then a drawing
     Live,     // live readings after a loaded record: the series starts empty
@@ -86,6 +88,12 @@ struct Step {
 
 Step Append(int n) {
     return {Op::Append, n};
+}
+Step Once() {
+    return {Op::Once};
+}
+Step Fill(int n) {
+    return {Op::Fill, n};
 }
 Step Set(int i, float v) {
     return {Op::Set, i, 0, v};
@@ -167,6 +175,14 @@ class LiveReuse : public ::testing::TestWithParam<Scenario> {
                     DrawBoth();
                 }
                 return;
+            case Op::Once:
+                AppendReading(signal);
+                DrawBoth(1);
+                return;
+            case Op::Fill:
+                record->m_nScreenCount = 0;
+                for (int i = 0; i < s.a; ++i) AppendReading(signal);
+                break;
             case Op::Set:
                 record->m_fScreenValue[static_cast<std::size_t>(s.a)] = s.value;
                 break;
@@ -238,8 +254,8 @@ class LiveReuse : public ::testing::TestWithParam<Scenario> {
     }
 
     // Draws both graphs, again while the window grows, and compares them.
-    void DrawBoth() {
-        for (int pass = 0; pass < 3; ++pass) {
+    void DrawBoth(int passes = 3) {
+        for (int pass = 0; pass < passes; ++pass) {
             const bool newData = record->m_bNewData;
             GraphDrawing fresh;
             WidgetOrders freshOrders;
@@ -291,6 +307,13 @@ TEST_P(LiveReuse, GivesWhatComputingEverythingGives) {
 const Scenario kScenarios[] = {
     // The window widens some forty times on the way.
     {"GrowthToTheFullRecord", Signal::Smooth, {Append(kMaxCount), Draw(3)}, kMaxCount},
+    // The window grows and the series is emptied before the drawing the growth
+    // asks for; the same readings come again, at once and one by one, at the
+    // first scale.
+    {"GrowthLeftUndrawn",
+     Signal::Smooth,
+     {Append(100), Once(), Clear(), Fill(100), Once(), Clear(), Append(120)},
+     120},
     {"AlternatingToTheFullRecord",
      Signal::Alternating,
      {Append(kMaxCount), Set(kMaxCount - 1, 20.0f), Draw()},
@@ -320,8 +343,9 @@ const Scenario kScenarios[] = {
      71},
     {"ResizeChanges",
      Signal::Alternating,
-     {Append(60), Resize(1200, 600), Append(5), Resize(1380, 545), Append(3)},
-     68},
+     {Append(60), Resize(1200, 600), Append(5), Resize(1380, 545), Append(3), Resize(1380, 645),
+      Append(3), Zoom(1), Resize(1380, 545), Append(3)},
+     74},
     {"ZoomWithReadingsArriving",
      Signal::Alternating,
      {Append(60), Zoom(1), Append(20), Zoom(3), Append(20), Undo(), Append(10), Zoom(2), Scroll(50),
