@@ -25,6 +25,9 @@ std::optional<std::size_t> FirstNewPiece(const GraphDrawing& before, const Graph
     if (!SameFrame(before, after)) return std::nullopt;
     const std::size_t kept = before.trace.size();
     if (kept > after.trace.size()) return std::nullopt;
+    // `after` took over `before`'s pieces, as its trace's identity says.
+    if (after.sharedWith != 0 && after.sharedWith == before.traceId && kept <= after.sharedPieces)
+        return kept;
     // Pieces are plain numbers without padding: compared as bytes, at memory speed.
     static_assert(std::has_unique_object_representations_v<TracePiece>);
     if (kept > 0 &&

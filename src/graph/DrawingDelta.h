@@ -11,7 +11,8 @@ namespace mivora {
 
 // The index of the first piece `after` adds to `before`, when everything but
 // the trace and the tracking line is the same and `before`'s pieces begin
-// `after`'s trace; nothing when `after` must be painted in full.
+// `after`'s trace; nothing when `after` must be painted in full. The pieces
+// are compared only when `after`'s trace does not say it took them over.
 std::optional<std::size_t> FirstNewPiece(const GraphDrawing& before, const GraphDrawing& after);
 
 // Where pieces [first, end) of `trace` may set pixels, plot-relative: their

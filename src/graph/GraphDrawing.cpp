@@ -448,18 +448,33 @@ double BaseStep(DrawingPass& c) {
     return st.g_fBaseReadingStep;
 }
 
-// Points of level 0, the trace when not zoomed, window growth.
-void UnzoomedPass(DrawingPass& c) {
-    if (!c.usable || c.n < 2) return;
+// Segments [first, n) of a trace whose point i lies at (x(i), y[i]), after the
+// pieces of the segments before it that the last trace shares.
+template <class X>
+void ColourTrace(DrawingPass& c, const TraceBasis& b, const float* y, X x) {
+    TraceMemo& memo = c.st.m_trace;
+    std::vector<TracePiece>& out = c.out.trace;
+    const int first = memo.Start(b, c.v, y, c.n, out);
+    for (int i = first; i < c.n; ++i) {
+        ColourSegment(c.v[i - 1], c.v[i], x(i - 1), y[i - 1], x(i), y[i], b.hi, b.lo, b.yH, b.yL,
+                      out);
+        memo.SegmentDone(i, out);
+    }
+    memo.Finish(c.v, y, out);
+    c.out.traceId = memo.Id();
+    c.out.sharedWith = memo.SharedWith();
+    c.out.sharedPieces = memo.SharedPieces();
+}
+
+// Points of level 0 and the trace when not zoomed, while the window grows:
+// the scale changes between one point and the next.
+void GrowingPass(DrawingPass& c, int& changed) {
     GraphState& st = c.st;
     const float* v = c.v;
     const double a0 = st.g_fAxisValue[0][0];
     const double a12 = st.g_fAxisValue[0][12];
     float* readX0 = st.ReadingX(0);
     float* readY0 = st.ReadingY(0);
-    // The first point of level 0 that differs from the last drawing's. Not zoomed,
-    // no level is drawn from level 0: the first zoomed drawing computes them all.
-    int changed = st.g_bNotZoomed ? 0 : c.n;
     st.g_fPointX[0] = 0.0f;
     st.g_fPointY[0] = ValueRow(v[0], a0, a12, c.H);
     StorePoint(readX0, 0, 0.0f, changed);
@@ -470,9 +485,9 @@ void UnzoomedPass(DrawingPass& c) {
         StorePoint(readY0, i, st.g_fPointY[i], changed);
         StorePoint(readX0, i, StoreFloat(static_cast<double>(i) * BaseStep(c)), changed);
         if (st.g_bNotZoomed) {
-            st.m_segments.Colour(i, v[i - 1], v[i], st.g_fPointX[i - 1], st.g_fPointY[i - 1],
-                                 st.g_fPointX[i], st.g_fPointY[i], st.m_nAlarmHigh, st.m_nAlarmLow,
-                                 st.g_fAlarmHighY, st.g_fAlarmLowY, c.out.trace);
+            ColourSegment(v[i - 1], v[i], st.g_fPointX[i - 1], st.g_fPointY[i - 1], st.g_fPointX[i],
+                          st.g_fPointY[i], st.m_nAlarmHigh, st.m_nAlarmLow, st.g_fAlarmHighY,
+                          st.g_fAlarmLowY, c.out.trace);
         }
         if (!c.reloaded && c.n >= st.g_nReadingsPerScreen + 1) {
             const double w = c.W;
@@ -482,6 +497,67 @@ void UnzoomedPass(DrawingPass& c) {
             c.out.repaintRequested = true;
         }
     }
+    // Mixed scales follow from no basis.
+    st.m_points.Forget();
+    if (st.g_bNotZoomed) st.m_trace.Forget();
+}
+
+// Points of level 0 from `from` on at one scale; the trace when not zoomed.
+void SteadyPass(DrawingPass& c, int& changed) {
+    GraphState& st = c.st;
+    const float* v = c.v;
+    // Within one scale every point has the same base step.
+    const auto base = static_cast<float>(BaseStep(c));
+    PointsBasis basis;
+    basis.H = c.H;
+    basis.reloaded = c.reloaded ? 1 : 0;
+    basis.step = st.g_fReadingStep;
+    basis.baseStep = base;
+    basis.a0 = st.g_fAxisValue[0][0];
+    basis.a12 = st.g_fAxisValue[0][12];
+    const double a0 = basis.a0;
+    const double a12 = basis.a12;
+    float* readX0 = st.ReadingX(0);
+    float* readY0 = st.ReadingY(0);
+    // The points before `from` hold what this drawing would write there.
+    const int from = st.m_points.Reusable(basis, v, c.n);
+    if (from == 0) {
+        st.g_fPointX[0] = 0.0f;
+        st.g_fPointY[0] = ValueRow(v[0], a0, a12, c.H);
+        StorePoint(readX0, 0, 0.0f, changed);
+        StorePoint(readY0, 0, st.g_fPointY[0], changed);
+    }
+    for (int i = std::max(from, 1); i < c.n; ++i) {
+        st.g_fPointX[i] = StoreFloat(static_cast<double>(i) * st.g_fReadingStep);
+        st.g_fPointY[i] = ValueRow(v[i], a0, a12, c.H);
+        StorePoint(readY0, i, st.g_fPointY[i], changed);
+        StorePoint(readX0, i, StoreFloat(static_cast<double>(i) * base), changed);
+    }
+    st.m_points.Record(basis, v, c.n, from);
+    if (!st.g_bNotZoomed) return;
+    const TraceBasis trace{-1,
+                           st.g_fReadingStep,
+                           0.0f,
+                           st.m_nAlarmHigh,
+                           st.m_nAlarmLow,
+                           st.g_fAlarmHighY,
+                           st.g_fAlarmLowY};
+    const float* px = st.g_fPointX.data();
+    ColourTrace(c, trace, st.g_fPointY.data(), [px](int i) { return px[i]; });
+}
+
+// Points of level 0, the trace when not zoomed, window growth.
+void UnzoomedPass(DrawingPass& c) {
+    if (!c.usable || c.n < 2) return;
+    GraphState& st = c.st;
+    // The first point of level 0 that differs from the last drawing's. Not zoomed,
+    // no level is drawn from level 0: the first zoomed drawing computes them all.
+    int changed = st.g_bNotZoomed ? 0 : c.n;
+    // The window grows from the first segment on or not at all.
+    if (!c.reloaded && c.n >= st.g_nReadingsPerScreen + 1)
+        GrowingPass(c, changed);
+    else
+        SteadyPass(c, changed);
     st.ForgetZoomPointsAbove(0, changed);
 }
 
@@ -539,14 +615,11 @@ void ZoomedGraph(DrawingPass& c) {
     st.g_fAlarmHighY =
         ValueRow(st.m_nAlarmHigh, st.g_fAxisValue[z][0], st.g_fAxisValue[z][12], c.H);
     st.g_fAlarmLowY = ValueRow(st.m_nAlarmLow, st.g_fAxisValue[z][0], st.g_fAxisValue[z][12], c.H);
-    const float* ry = st.ReadingY(z);
-    float xsPrev = x0;
-    for (int i = 1; i < c.n; ++i) {
-        const float xe = StoreFloat(static_cast<double>(i) * d + x0);
-        st.m_segments.Colour(i, c.v[i - 1], c.v[i], xsPrev, ry[i - 1], xe, ry[i], st.m_nAlarmHigh,
-                             st.m_nAlarmLow, st.g_fAlarmHighY, st.g_fAlarmLowY, c.out.trace);
-        xsPrev = xe;
-    }
+    const TraceBasis trace{
+        z, d, x0, st.m_nAlarmHigh, st.m_nAlarmLow, st.g_fAlarmHighY, st.g_fAlarmLowY};
+    ColourTrace(c, trace, st.ReadingY(z), [x0, d](int i) {
+        return i == 0 ? x0 : StoreFloat(static_cast<double>(i) * d + x0);
+    });
 }
 
 // Label texts; the value labels in the strip and the reading numbers on the

@@ -2,6 +2,8 @@
 // One repaint of the trend graph, computed without a window: the state changes
 // of the drawing and a plain description of what to paint.
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,12 @@ struct GraphDrawing {
 
     // Trace pieces in draw order.
     std::vector<TracePiece> trace;
+    // The trace's identity (0: none), unique to its pieces; its first
+    // `sharedPieces` pieces are those of the trace `sharedWith` (0: none).
+    // True while `trace` is as computed.
+    std::uint64_t traceId = 0;
+    std::uint64_t sharedWith = 0;
+    std::size_t sharedPieces = 0;
 
     // Tracking line put back into the new image (white dotted, plot-relative x).
     bool restoreTrackLine = false;

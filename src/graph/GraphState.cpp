@@ -88,6 +88,12 @@ void GraphState::ForgetZoomPointsAbove(int level, int first) {
         m_nZoomPointsValid[z] = std::min(m_nZoomPointsValid[z], first);
 }
 
+void GraphState::ForgetEarlierDrawings() {
+    m_points.Forget();
+    m_trace.Forget();
+    ForgetZoomPoints();
+}
+
 float UnzoomedAxisValue(int scrollPos, int k) {
     return static_cast<float>(25 * (k + 68 - scrollPos));
 }

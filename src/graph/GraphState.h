@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graph/SegmentMemo.h"
+#include "graph/DrawingMemo.h"
 
 namespace mivora {
 
@@ -116,8 +116,11 @@ struct GraphState {
     // The next drawing computes every point of every zoom level.
     void ForgetZoomPoints() { ForgetZoomPointsAbove(0, 0); }
 
-    // The trace pieces of each segment as last coloured.
-    SegmentMemo m_segments;
+    // Level 0's points and the trace as the last drawings computed them.
+    PointsMemo m_points;
+    TraceMemo m_trace;
+    // The next drawing computes everything again: points, zoom points and trace.
+    void ForgetEarlierDrawings();
 
     // Alarm rows at the current level, plot-relative pixels.
     float g_fAlarmHighY = 0.0f;

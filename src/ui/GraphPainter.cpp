@@ -293,6 +293,9 @@ QRect GraphPainter::Update(QImage& view, const GraphDrawing& d, const GraphColou
     // The kept drawing becomes `d`: all but these were found the same.
     m_last.trace.insert(m_last.trace.end(), d.trace.begin() + static_cast<std::ptrdiff_t>(*first),
                         d.trace.end());
+    m_last.traceId = d.traceId;
+    m_last.sharedWith = d.sharedWith;
+    m_last.sharedPieces = d.sharedPieces;
     m_last.restoreTrackLine = d.restoreTrackLine;
     m_last.trackLineX = d.trackLineX;
     m_last.newDataCleared = d.newDataCleared;

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "graph/DrawingMemo.h"
 #include "graph/GraphDrawing.h"
 #include "graph/GraphMouse.h"
 #include "graph/GraphState.h"
-#include "graph/SegmentMemo.h"
 #include "record/MeasurementRecord.h"
 
 namespace mivora {
@@ -97,22 +97,41 @@ TEST(TraceColouring, RememberedSegmentsAreThoseColouringGives) {
     vary([](In& in) { in.vs = -0.0f, in.ve = 0.0f; });
     vary([](In& in) { in.hi = in.lo = 100, in.vs = 100, in.ve = 100; });
     vary([](In& in) { in.ve = 3000.0f, in.vs = -95.0f; });
-    SegmentMemo memo;
+    // A trace of `index` + 2 points: a fixed start, then the segment `in` as the
+    // last one; x of point i is xs + i * (xe - xs), as the basis says.
+    TraceMemo memo;
     auto expectSame = [&memo](int index, const In& in) {
-        std::vector<TracePiece> direct{{1, 2, 3, 4, R}};
-        std::vector<TracePiece> remembered = direct;
-        ColourSegment(in.vs, in.ve, in.xs, in.ys, in.xe, in.ye, in.hi, in.lo, in.yH, in.yL, direct);
-        memo.Colour(index, in.vs, in.ve, in.xs, in.ys, in.xe, in.ye, in.hi, in.lo, in.yH, in.yL,
-                    remembered);
+        const int n = index + 2;
+        std::vector<float> v(static_cast<std::size_t>(n), 50.0f);
+        std::vector<float> y(static_cast<std::size_t>(n), 150.0f);
+        v[static_cast<std::size_t>(index)] = in.vs;
+        v[static_cast<std::size_t>(index + 1)] = in.ve;
+        y[static_cast<std::size_t>(index)] = in.ys;
+        y[static_cast<std::size_t>(index + 1)] = in.ye;
+        const float step = in.xe - in.xs;
+        auto x = [&](int i) { return in.xs + static_cast<float>(i) * step; };
+        std::vector<TracePiece> direct;
+        for (int i = 1; i < n; ++i)
+            ColourSegment(v[i - 1], v[i], x(i - 1), y[i - 1], x(i), y[i], in.hi, in.lo, in.yH,
+                          in.yL, direct);
+        std::vector<TracePiece> remembered{{1, 2, 3, 4, R}};
+        const TraceBasis basis{0, step, in.xs, in.hi, in.lo, in.yH, in.yL};
+        for (int i = memo.Start(basis, v.data(), y.data(), n, remembered); i < n; ++i) {
+            ColourSegment(v[i - 1], v[i], x(i - 1), y[i - 1], x(i), y[i], in.hi, in.lo, in.yH,
+                          in.yL, remembered);
+            memo.SegmentDone(i, remembered);
+        }
+        memo.Finish(v.data(), y.data(), remembered);
         return remembered == direct;
     };
-    // Every input after every other at the same index, and again.
+    // Every input after every other, at the same place and at another, and again.
     for (std::size_t a = 0; a < inputs.size(); ++a) {
         for (std::size_t b = 0; b < inputs.size(); ++b) {
             const int index = static_cast<int>(a % 3);
             ASSERT_TRUE(expectSame(index, inputs[a])) << a << " then " << b;
             ASSERT_TRUE(expectSame(index, inputs[b])) << a << " then " << b;
             ASSERT_TRUE(expectSame(index, inputs[b])) << a << " then " << b << " twice";
+            ASSERT_TRUE(expectSame(static_cast<int>(b % 3), inputs[b])) << a << " then " << b;
         }
     }
 }
