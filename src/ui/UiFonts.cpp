@@ -60,8 +60,16 @@ QFont GraphTextFont() {
 
 int StandInDrop(const QFont& font) {
     if (font.weight() != QFont::Black || font.pixelSize() <= 0) return 0;
+    // Measured once per font: every text of a paint asks (GUI thread only).
+    static std::vector<std::pair<QFont, int>> drops;
+    const auto known = std::find_if(drops.begin(), drops.end(),
+                                    [&font](const auto& entry) { return entry.first == font; });
+    if (known != drops.end()) return known->second;
     const int wanted = (font.pixelSize() * kBlackAscentUnits + kUnitsPerEm / 2) / kUnitsPerEm;
-    return qMax(0, wanted - QFontMetrics(font).ascent());
+    const int drop = qMax(0, wanted - QFontMetrics(font).ascent());
+    if (drops.size() >= 16) drops.clear();
+    drops.emplace_back(font, drop);
+    return drop;
 }
 
 namespace {
