@@ -288,14 +288,16 @@ void CMVView::paintEvent(QPaintEvent* event) {
     const bool whole = (visibleRegion() - asked).isEmpty();
     if (m_screen.size() != size() || (whole && !drawn)) DrawGraph();
     QPainter painter(this);
-    paintGraph(painter);
+    paintGraph(painter, asked);
 }
 
-void CMVView::paintGraph(QPainter& painter) {
+void CMVView::paintGraph(QPainter& painter, const QRegion& region) {
     // The drag rectangle is xor'ed in for the copy and out again, so the image
     // keeps only the graph and the tracking line.
     XorDragRect(m_screen, m_band);
-    painter.drawImage(QPoint(0, 0), m_screen);
+    // Rectangle by rectangle: the bounds of far-apart changes would copy
+    // everything between them, in threads.
+    for (const QRect& rect : region) painter.drawImage(rect.topLeft(), m_screen, rect);
     XorDragRect(m_screen, m_band);
 }
 

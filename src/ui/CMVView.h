@@ -11,7 +11,7 @@
 //                       are set), the value window's position, the first
 //                       visible reading while zoomed
 //   BackgroundColor(), LineColor()   the two colour lists (index 14 = none)
-//   paintGraph(QPainter&)            the hook every repaint calls
+//   paintGraph(QPainter&, QRegion)   the hook every repaint calls
 //   Frame().StatusPane(1|2)          the two readout panes
 #include <QColor>
 #include <QFont>
@@ -133,9 +133,9 @@ class CMVView : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    // Paints the graph over the whole view; until the graph is drawn, the plot
-    // stays the background colour.
-    void paintGraph(QPainter& painter);
+    // Paints the graph over `region` of the view; until the graph is drawn, the
+    // plot stays the background colour.
+    void paintGraph(QPainter& painter, const QRegion& region);
 
   private:
     // A limit typed in the alarm bar: drawn from now on as typed, with the

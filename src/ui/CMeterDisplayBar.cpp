@@ -103,7 +103,7 @@ void CMeterDisplayBar::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setClipRegion(event->region());
     const QColor face = palette().color(QPalette::Button);
-    p.fillRect(event->rect(), face);
+    for (const QRect& rect : event->region()) p.fillRect(rect, face);
     PaintGroupBoxes(p);
     // Drawn in this order: each part covers what lies under it.
     PaintLinkStrip(p, s);
