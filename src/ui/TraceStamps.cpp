@@ -90,13 +90,16 @@ void TraceStamps::Line(QImage& image, int x1, int y1, int x2, int y2, QRgb colou
         p.drawLine(x1, y1, x2, y2);
         return;
     }
+    // Rows found once: scanLine() checks for a shared image on every call.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (const Span& s : StampFor(static_cast<int>(dx), static_cast<int>(dy))) {
         const int y = y1 + s.dy;
         if (y < top || y >= bottom) continue;
         const int from = std::max(left, x1 + s.x0);
         const int to = std::min(right, x1 + s.x1);
         if (from >= to) continue;
-        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
         std::fill(row + from, row + to, colour);
     }
 }
