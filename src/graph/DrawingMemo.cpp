@@ -50,7 +50,7 @@ void PointsMemo::Record(const PointsBasis& basis, const float* v, int n, int fro
 }
 
 int TraceMemo::Start(const TraceBasis& basis, const float* v, const float* y, int n,
-                     std::vector<TracePiece>& out) {
+                     std::vector<TracePiece>& out, bool outHoldsLast) {
     int same = 0;
     if (m_id != 0 && SameBytes(basis, m_basis)) {
         const int m = std::min(n, m_n);
@@ -60,7 +60,10 @@ int TraceMemo::Start(const TraceBasis& basis, const float* v, const float* y, in
     // Segment i joins points i - 1 and i: those before `same` are unchanged.
     const int first = std::max(same, 1);
     const std::size_t kept = first >= 2 ? m_end[static_cast<std::size_t>(first - 1)] : 0;
-    out.assign(m_pieces.begin(), m_pieces.begin() + static_cast<std::ptrdiff_t>(kept));
+    if (outHoldsLast && out.size() == m_pieces.size())
+        out.resize(kept);
+    else
+        out.assign(m_pieces.begin(), m_pieces.begin() + static_cast<std::ptrdiff_t>(kept));
     m_sharedWith = kept > 0 ? m_id : 0;
     m_sharedPieces = kept;
     m_id = 0;  // until Finish makes the pieces whole again

@@ -56,11 +56,12 @@ struct TraceBasis {
 class TraceMemo {
   public:
     // Starts a trace of n points (values v, rows y): `out` gets the pieces of
-    // the leading segments the last trace shares with it. Returns the first
-    // segment (>= 1) to colour; the caller colours it and those after in order,
-    // calls SegmentDone after each, then Finish.
+    // the leading segments the last trace shares with it; `outHoldsLast` says
+    // `out` already holds the last trace's pieces. Returns the first segment
+    // (>= 1) to colour; the caller colours it and those after in order, calls
+    // SegmentDone after each, then Finish.
     int Start(const TraceBasis& basis, const float* v, const float* y, int n,
-              std::vector<TracePiece>& out);
+              std::vector<TracePiece>& out, bool outHoldsLast = false);
     void SegmentDone(int i, const std::vector<TracePiece>& out) {
         m_end[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(out.size());
     }

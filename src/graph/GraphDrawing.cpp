@@ -345,6 +345,9 @@ struct DrawingPass {
     const float* v;
     PendingNumber pending[kIndexLabels];
     int pendingCount = 0;
+    // The pieces `out` held from the last drawing, with their identity.
+    std::vector<TracePiece> held;
+    std::uint64_t heldId = 0;
 };
 
 // Limits from the bar, the texts of an empty series, buffers and scroll bar; then
@@ -454,7 +457,11 @@ template <class X>
 void ColourTrace(DrawingPass& c, const TraceBasis& b, const float* y, X x) {
     TraceMemo& memo = c.st.m_trace;
     std::vector<TracePiece>& out = c.out.trace;
-    const int first = memo.Start(b, c.v, y, c.n, out);
+    // `out` computed the memo's last trace: its pieces are the memo's, and the
+    // shared ones need not be copied again.
+    const bool holdsLast = c.heldId != 0 && c.heldId == memo.Id();
+    if (holdsLast) out.swap(c.held);
+    const int first = memo.Start(b, c.v, y, c.n, out, holdsLast);
     for (int i = first; i < c.n; ++i) {
         ColourSegment(c.v[i - 1], c.v[i], x(i - 1), y[i - 1], x(i), y[i], b.hi, b.lo, b.yH, b.yL,
                       out);
@@ -667,6 +674,9 @@ void AlarmRowStep(DrawingPass& c) {
 
 void ComputeDrawing(GraphState& st, const ClientRect& client, MeasurementRecord& rec,
                     const DrawingInputs& in, GraphDrawing& out, WidgetOrders& orders) {
+    std::vector<TracePiece> held;
+    const std::uint64_t heldId = out.traceId;
+    if (heldId != 0) held.swap(out.trace);
     out.Clear();
     orders = WidgetOrders();
     const PlotRect p = ComputePlotRect(client);
@@ -684,7 +694,9 @@ void ComputeDrawing(GraphState& st, const ClientRect& client, MeasurementRecord&
                   rec.m_bReloaded != 0,
                   rec.m_fScreenValue.data(),
                   {},
-                  0};
+                  0,
+                  std::move(held),
+                  heldId};
     BeginDrawing(c, in);
     TrackLineStep(c);
     GridStep(c);

@@ -77,6 +77,9 @@ enum class Op {
     Draw,     // `a` drawings without a change
     Copy,     // the graph goes on as a copy of itself
     Signal2,  // readings appended from now on follow the alternating signal
+    // Reading `a` takes the value `value` and is drawn into another drawing (as
+    // a printout is), then into the usual one
+    Elsewhere,
 };
 
 struct Step {
@@ -131,6 +134,9 @@ Step Copy() {
 Step Alternate() {
     return {Op::Signal2};
 }
+Step Elsewhere(int i, float v) {
+    return {Op::Elsewhere, i, 0, v};
+}
 
 struct Scenario {
     const char* name;
@@ -157,6 +163,9 @@ class LiveReuse : public ::testing::TestWithParam<Scenario> {
     int reusedDrawings = 0;  // drawings that took pieces from the one before
     // The last drawing of the reusing graph, whose pieces a later one may claim.
     GraphDrawing last;
+    // Where the reusing graph's drawings are computed, one after another, as
+    // the view keeps its drawing: the pieces it holds may be kept in place.
+    GraphDrawing reused;
 
     void Run(const Scenario& s) {
         signal = s.signal;
@@ -238,6 +247,15 @@ class LiveReuse : public ::testing::TestWithParam<Scenario> {
             case Op::Signal2:
                 signal = Signal::Alternating;
                 return;
+            case Op::Elsewhere:
+                record->m_fScreenValue[static_cast<std::size_t>(s.a)] = s.value;
+                for (GraphState* g : {reusing.get(), scratch.get()}) {
+                    const bool newData = record->m_bNewData;
+                    GraphDrawing other;
+                    ComputeDrawing(*g, client, *record, inputs, other);
+                    record->m_bNewData = newData;
+                }
+                break;
         }
         DrawBoth();
     }
@@ -263,7 +281,6 @@ class LiveReuse : public ::testing::TestWithParam<Scenario> {
             ComputeDrawing(*scratch, client, *record, inputs, fresh, freshOrders);
             const bool newDataAfter = record->m_bNewData;
             record->m_bNewData = newData;
-            GraphDrawing reused;
             WidgetOrders reusedOrders;
             ComputeDrawing(*reusing, client, *record, inputs, reused, reusedOrders);
             ++drawings;
@@ -360,6 +377,13 @@ const Scenario kScenarios[] = {
      {Append(80), Clear(), Append(1), Append(40), Zoom(1), Clear(), Append(20), Alternate(),
       Append(20)},
      40},
+    // The view's drawing holds the pieces of a trace the graph has since
+    // drawn elsewhere with another value.
+    {"DrawnElsewhereInBetween",
+     Signal::Smooth,
+     {Append(60), Elsewhere(30, 100.0f), Append(2), Elsewhere(61, -20.0f), Draw(2), Alternate(),
+      Append(4), Elsewhere(63, 195.0f), Append(1)},
+     67},
     {"CopiedGraphGoesOn",
      Signal::Smooth,
      {Append(50), Copy(), Append(5), Zoom(1), Copy(), Append(5), Undo(), Copy(), Append(5)},
