@@ -6,7 +6,6 @@
 #include <QRect>
 #include <QStringList>
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace mivora::ui {
@@ -58,36 +57,45 @@ QFont GraphTextFont() {
     return font;
 }
 
+namespace {
+
+// What the panels' paints ask of a font again and again, measured once per font
+// (few, and equal fonts mostly share their data; paints run on the GUI thread only).
+struct FontFacts {
+    QFont font;
+    int drop = -1;                  // StandInDrop, -1 until measured
+    QHash<QString, QRect> reaches;  // TextReach by text
+};
+
+FontFacts& FactsOf(const QFont& font) {
+    static std::vector<FontFacts> fonts;
+    const auto known = std::find_if(fonts.begin(), fonts.end(),
+                                    [&font](const FontFacts& f) { return f.font == font; });
+    if (known != fonts.end()) return *known;
+    if (fonts.size() >= 16) fonts.clear();
+    fonts.push_back(FontFacts{font, -1, {}});
+    return fonts.back();
+}
+
+}  // namespace
+
 int StandInDrop(const QFont& font) {
     if (font.weight() != QFont::Black || font.pixelSize() <= 0) return 0;
-    // Measured once per font: every text of a paint asks (GUI thread only).
-    static std::vector<std::pair<QFont, int>> drops;
-    const auto known = std::find_if(drops.begin(), drops.end(),
-                                    [&font](const auto& entry) { return entry.first == font; });
-    if (known != drops.end()) return known->second;
-    const int wanted = (font.pixelSize() * kBlackAscentUnits + kUnitsPerEm / 2) / kUnitsPerEm;
-    const int drop = qMax(0, wanted - QFontMetrics(font).ascent());
-    if (drops.size() >= 16) drops.clear();
-    drops.emplace_back(font, drop);
-    return drop;
+    FontFacts& facts = FactsOf(font);
+    if (facts.drop < 0) {
+        const int wanted = (font.pixelSize() * kBlackAscentUnits + kUnitsPerEm / 2) / kUnitsPerEm;
+        facts.drop = qMax(0, wanted - QFontMetrics(font).ascent());
+    }
+    return facts.drop;
 }
 
 namespace {
 
 // Where a text may set pixels when drawn with its cell's top-left corner at
 // (0, 0): the glyphs' bounds and the advance box, widened for antialiasing.
-// Laid out once per font and text (paints run on the GUI thread only).
+// Laid out once per font and text.
 QRect TextReach(const QFont& font, const QString& text) {
-    // By font (few, and equal fonts mostly share their data) and text.
-    static std::vector<std::pair<QFont, QHash<QString, QRect>>> fonts;
-    auto byFont = std::find_if(fonts.begin(), fonts.end(),
-                               [&font](const auto& entry) { return entry.first == font; });
-    if (byFont == fonts.end()) {
-        if (fonts.size() >= 16) fonts.clear();
-        fonts.emplace_back(font, QHash<QString, QRect>());
-        byFont = fonts.end() - 1;
-    }
-    QHash<QString, QRect>& known = byFont->second;
+    QHash<QString, QRect>& known = FactsOf(font).reaches;
     const auto it = known.constFind(text);
     if (it != known.constEnd()) return *it;
     if (known.size() >= 512) known.clear();
