@@ -458,9 +458,9 @@ void ColourTrace(DrawingPass& c, const TraceBasis& b, const float* y, X x) {
     TraceMemo& memo = c.st.m_trace;
     std::vector<TracePiece>& out = c.out.trace;
     // `out` computed the memo's last trace: its pieces are the memo's, and the
-    // shared ones need not be copied again.
+    // shared ones need not be copied again. Otherwise its storage takes the copy.
     const bool holdsLast = c.heldId != 0 && c.heldId == memo.Id();
-    if (holdsLast) out.swap(c.held);
+    if (c.heldId != 0) out.swap(c.held);
     const int first = memo.Start(b, c.v, y, c.n, out, holdsLast);
     for (int i = first; i < c.n; ++i) {
         ColourSegment(c.v[i - 1], c.v[i], x(i - 1), y[i - 1], x(i), y[i], b.hi, b.lo, b.yH, b.yL,
