@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QRect>
+#include <QStaticText>
 #include <QStringList>
 #include <algorithm>
 #include <vector>
@@ -65,6 +66,7 @@ struct FontFacts {
     QFont font;
     int drop = -1;                  // StandInDrop, -1 until measured
     QHash<QString, QRect> reaches;  // TextReach by text
+    QHash<QString, QStaticText> layouts;
 };
 
 FontFacts& FactsOf(const QFont& font) {
@@ -73,7 +75,7 @@ FontFacts& FactsOf(const QFont& font) {
                                     [&font](const FontFacts& f) { return f.font == font; });
     if (known != fonts.end()) return *known;
     if (fonts.size() >= 16) fonts.clear();
-    fonts.push_back(FontFacts{font, -1, {}});
+    fonts.push_back(FontFacts{font, -1, {}, {}});
     return fonts.back();
 }
 
@@ -107,6 +109,19 @@ QRect TextReach(const QFont& font, const QString& text) {
     return reach;
 }
 
+// `text` shaped once for `font`: the panels draw few texts again and again, and
+// shaping is most of what drawing one costs.
+const QStaticText& LaidOut(const QFont& font, const QString& text) {
+    QHash<QString, QStaticText>& known = FactsOf(font).layouts;
+    const auto it = known.constFind(text);
+    if (it != known.constEnd()) return *it;
+    if (known.size() >= 512) known.clear();
+    QStaticText laidOut(text);
+    laidOut.setTextFormat(Qt::PlainText);
+    laidOut.prepare(QTransform(), font);
+    return *known.insert(text, laidOut);
+}
+
 }  // namespace
 
 void DrawCellText(QPainter& painter, int x, int y, const QString& text) {
@@ -116,8 +131,7 @@ void DrawCellText(QPainter& painter, int x, int y, const QString& text) {
     if (painter.hasClipping() &&
         !painter.clipRegion().intersects(TextReach(painter.font(), text).translated(x, top)))
         return;
-    painter.drawText(QRect(x, top, 2000, 400), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     text);
+    painter.drawStaticText(QPoint(x, top), LaidOut(painter.font(), text));
 }
 
 }  // namespace mivora::ui

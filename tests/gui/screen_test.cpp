@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "GuiFixture.h"
+#include "record/MeasurementRecord.h"
 #include "ui/UiFonts.h"
 
 namespace mivora::ui::test {
@@ -127,6 +128,79 @@ TEST_F(ScreenTest, HeavyTextsStayInsideTheirAreas) {
     EXPECT_EQ(d.ValueFont().pixelSize(), 30);
     EXPECT_EQ(d.CaptionFont().pixelSize(), 19);
     EXPECT_EQ(d.StatusFont().pixelSize(), 16);
+}
+
+// A text laid out once and drawn again sets exactly the pixels that laying it out
+// at each draw sets, in every face of the panel, in the order a panel draws them.
+TEST_F(ScreenTest, TextsDrawnFromTheirKeptLayoutAreTheTextsDrawnAfresh) {
+    CMeterDisplayBar& d = Panel();
+    QStringList texts = {"COM",
+                         "3",
+                         "OnLine",
+                         "OffLine",
+                         "DataInput",
+                         "Emissivity",
+                         "DATA",
+                         "MAX/MIN",
+                         "MAX:",
+                         "MIN:",
+                         "Time:",
+                         "Lock",
+                         "UnLock",
+                         "Range:",
+                         "UNIT:",
+                         "C",
+                         "F",
+                         "-50 to 1050",
+                         "-58 to 1922",
+                         "EMS",
+                         "LOG",
+                         "0.95",
+                         "   12-12-26  23:59:59",
+                         "",
+                         " ",
+                         "-",
+                         "----",
+                         "OL"};
+    // Readings across the meter's range, every digit in every place.
+    for (int tenths = -1999; tenths <= 19999; tenths += 37)
+        texts << QString::fromStdString(mivora::FormatReading(static_cast<float>(tenths) / 10));
+    struct Face {
+        QFont font;
+        QColor pen;
+        QColor ground;
+    };
+    const Face faces[] = {{d.ReadingFont(), QColor(255, 0, 0), Qt::black},
+                          {d.CaptionFont(), QColor(0, 0, 255), QColor(192, 192, 192)},
+                          {d.ValueFont(), Qt::black, Qt::white},
+                          {d.StatusFont(), Qt::black, Qt::white},
+                          {d.ClockFont(), Qt::yellow, Qt::black}};
+    // Twice over: the second round draws from kept layouts only.
+    for (int round = 0; round < 2; ++round) {
+        for (const Face& face : faces) {
+            for (const QString& text : texts) {
+                QImage kept(420, 100, QImage::Format_RGB32);
+                kept.fill(face.ground);
+                QImage fresh = kept;
+                const int top = 10 + StandInDrop(face.font);
+                {
+                    QPainter p(&kept);
+                    p.setFont(face.font);
+                    p.setPen(face.pen);
+                    DrawCellText(p, 7, 10, text);
+                }
+                {
+                    QPainter p(&fresh);
+                    p.setFont(face.font);
+                    p.setPen(face.pen);
+                    p.drawText(QRect(7, top, 2000, 400),
+                               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+                }
+                ASSERT_EQ(kept, fresh) << "\"" << text.toStdString() << "\" in "
+                                       << face.font.pixelSize() << " px, round " << round;
+            }
+        }
+    }
 }
 
 // A repaint of any small part of the panel gives that part's pixels exactly as a
