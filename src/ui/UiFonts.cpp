@@ -1,12 +1,21 @@
 #include "ui/UiFonts.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QRect>
 #include <QStaticText>
 #include <QStringList>
+#include <QTextLayout>
+#include <QVarLengthArray>
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 namespace mivora::ui {
@@ -60,6 +69,16 @@ QFont GraphTextFont() {
 
 namespace {
 
+// A glyph's filled outline: where its pixels lie, in the painter's coordinates,
+// and the image of them in one pen.
+struct FilledGlyph {
+    QRect ink;
+    QImage image;
+};
+// A glyph (the text empty) or a whole text (glyph 0) at one place on the
+// device, in one pen.
+using GlyphKey = std::tuple<QString, quint32, qreal, qreal, QRgb>;
+
 // What the panels' paints ask of a font again and again, measured once per font
 // (few, and equal fonts mostly share their data; paints run on the GUI thread only).
 struct FontFacts {
@@ -67,6 +86,9 @@ struct FontFacts {
     int drop = -1;                  // StandInDrop, -1 until measured
     QHash<QString, QRect> reaches;  // TextReach by text
     QHash<QString, QStaticText> layouts;
+    QHash<QString, QList<QGlyphRun>> runs;  // for faces drawn as outlines
+    // Glyphs drawn as outlines, filled once per pen and subpixel place.
+    std::map<GlyphKey, FilledGlyph> glyphs;
 };
 
 FontFacts& FactsOf(const QFont& font) {
@@ -75,7 +97,7 @@ FontFacts& FactsOf(const QFont& font) {
                                     [&font](const FontFacts& f) { return f.font == font; });
     if (known != fonts.end()) return *known;
     if (fonts.size() >= 16) fonts.clear();
-    fonts.push_back(FontFacts{font, -1, {}, {}});
+    fonts.push_back(FontFacts{font, -1, {}, {}, {}, {}});
     return fonts.back();
 }
 
@@ -122,6 +144,105 @@ const QStaticText& LaidOut(const QFont& font, const QString& text) {
     return *known.insert(text, laidOut);
 }
 
+// Qt fills the outlines of glyphs over this size on every draw instead of keeping
+// them rendered, which makes a big reading the dearest text of a repaint.
+constexpr int kLargestCachedGlyph = 64;
+
+const QList<QGlyphRun>& RunsOf(const QFont& font, const QString& text) {
+    QHash<QString, QList<QGlyphRun>>& known = FactsOf(font).runs;
+    const auto it = known.constFind(text);
+    if (it != known.constEnd()) return *it;
+    if (known.size() >= 512) known.clear();
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    return *known.insert(text, layout.glyphRuns());
+}
+
+// `outline`'s pixels in `pen`, filled on a canvas from the device's origin through
+// the painter's own transform, so that every point is rounded as it is there.
+std::optional<FilledGlyph> Fill(const QPainterPath& outline, const QTransform& device, QPoint shift,
+                                QRgb pen) {
+    const QRect ink = outline.boundingRect().toAlignedRect();
+    const QRect onDevice = ink.translated(shift);
+    if (onDevice.left() < 0 || onDevice.top() < 0 || onDevice.right() > 8192 ||
+        onDevice.bottom() > 8192)
+        return std::nullopt;
+    QImage canvas(onDevice.right() + 1, onDevice.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter glyph(&canvas);
+        glyph.setRenderHint(QPainter::Antialiasing);
+        glyph.setTransform(device);
+        glyph.fillPath(outline, QColor::fromRgba(pen));
+    }
+    return FilledGlyph{ink, canvas.copy(onDevice)};
+}
+
+// Draws a big text from kept pixels: each glyph's filled once for its place on
+// the device and its pen, or the whole text's where glyphs share pixels. Each is
+// filled as Qt fills a text's outline, at the same device coordinates: over a
+// black ground the pixels are the ones drawing the text sets. Qt's own filling of
+// these outlines shifts edges by a few levels with what other sizes of the face
+// loaded before; the kept pixels do not. False when the painter's transform is
+// more than a whole-pixel move.
+bool DrawOutlineText(QPainter& painter, const QPointF& topLeft, const QString& text) {
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxTranslate) return false;
+    const QPoint shift(qRound(device.dx()), qRound(device.dy()));
+    if (QPointF(shift) != QPointF(device.dx(), device.dy())) return false;
+    FontFacts& facts = FactsOf(painter.font());
+    if (facts.glyphs.size() >= 1024) facts.glyphs.clear();
+    const QRgb pen = painter.pen().color().rgba();
+    const QList<QGlyphRun>& runs = RunsOf(painter.font(), text);
+    auto outlineOf = [](const QGlyphRun& run, qsizetype i, const QPointF& at) {
+        return run.rawFont().pathForGlyph(run.glyphIndexes()[i]).translated(at);
+    };
+    auto draw = [&painter](const FilledGlyph& glyph) {
+        painter.drawImage(glyph.ink.topLeft(), glyph.image);
+    };
+
+    QVarLengthArray<const FilledGlyph*, 16> placed;
+    bool apart = true;
+    for (const QGlyphRun& run : runs) {
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < positions.size() && apart; ++i) {
+            const QPointF at = topLeft + positions[i];
+            const GlyphKey key{
+                {}, run.glyphIndexes()[i], at.x() + shift.x(), at.y() + shift.y(), pen};
+            auto it = facts.glyphs.find(key);
+            if (it == facts.glyphs.end()) {
+                const std::optional<FilledGlyph> filled =
+                    Fill(outlineOf(run, i, at), device, shift, pen);
+                if (!filled) return false;
+                it = facts.glyphs.emplace(key, *filled).first;
+            }
+            for (const FilledGlyph* other : placed)
+                if (other->ink.intersects(it->second.ink)) apart = false;
+            placed.append(&it->second);
+        }
+    }
+    if (apart) {
+        for (const FilledGlyph* glyph : placed) draw(*glyph);
+        return true;
+    }
+    const GlyphKey key{text, 0, topLeft.x() + shift.x(), topLeft.y() + shift.y(), pen};
+    auto it = facts.glyphs.find(key);
+    if (it == facts.glyphs.end()) {
+        QPainterPath whole;
+        whole.setFillRule(Qt::WindingFill);
+        for (const QGlyphRun& run : runs)
+            for (qsizetype i = 0; i < run.positions().size(); ++i)
+                whole.addPath(outlineOf(run, i, topLeft + run.positions()[i]));
+        const std::optional<FilledGlyph> filled = Fill(whole, device, shift, pen);
+        if (!filled) return false;
+        it = facts.glyphs.emplace(key, *filled).first;
+    }
+    draw(it->second);
+    return true;
+}
+
 }  // namespace
 
 void DrawCellText(QPainter& painter, int x, int y, const QString& text) {
@@ -131,6 +252,10 @@ void DrawCellText(QPainter& painter, int x, int y, const QString& text) {
     if (painter.hasClipping() &&
         !painter.clipRegion().intersects(TextReach(painter.font(), text).translated(x, top)))
         return;
+    if (painter.font().pixelSize() > kLargestCachedGlyph &&
+        painter.testRenderHint(QPainter::TextAntialiasing) &&
+        painter.pen().style() == Qt::SolidLine)
+        if (DrawOutlineText(painter, QPointF(x, top), text)) return;
     painter.drawStaticText(QPoint(x, top), LaidOut(painter.font(), text));
 }
 

@@ -130,9 +130,10 @@ TEST_F(ScreenTest, HeavyTextsStayInsideTheirAreas) {
     EXPECT_EQ(d.StatusFont().pixelSize(), 16);
 }
 
-// A text laid out once and drawn again sets exactly the pixels that laying it out
-// at each draw sets, in every face of the panel, in the order a panel draws them.
-TEST_F(ScreenTest, TextsDrawnFromTheirKeptLayoutAreTheTextsDrawnAfresh) {
+// A text drawn from what DrawCellText keeps (its layout; the big face's filled
+// glyphs) sets exactly the pixels drawing it afresh sets, in every face of the
+// panel, and sets them again whatever was drawn in between.
+TEST_F(ScreenTest, TextsDrawnFromWhatIsKeptAreTheTextsDrawnAfresh) {
     CMeterDisplayBar& d = Panel();
     QStringList texts = {"COM",
                          "3",
@@ -175,29 +176,53 @@ TEST_F(ScreenTest, TextsDrawnFromTheirKeptLayoutAreTheTextsDrawnAfresh) {
                           {d.ValueFont(), Qt::black, Qt::white},
                           {d.StatusFont(), Qt::black, Qt::white},
                           {d.ClockFont(), Qt::yellow, Qt::black}};
-    // Twice over: the second round draws from kept layouts only.
+    // Round 0 draws every text afresh and then through what DrawCellText keeps, on
+    // a painter moved as a widget's is; round 1 draws from what is kept only and
+    // must set the same pixels again: the big face's kept glyphs do not drift with
+    // what other faces loaded since, as Qt's own filling of its outlines does.
+    std::vector<std::size_t> first;
     for (int round = 0; round < 2; ++round) {
+        std::size_t n = 0;
         for (const Face& face : faces) {
             for (const QString& text : texts) {
                 QImage kept(420, 100, QImage::Format_RGB32);
                 kept.fill(face.ground);
                 QImage fresh = kept;
                 const int top = 10 + StandInDrop(face.font);
-                {
-                    QPainter p(&kept);
+                auto paint = [&](QImage& image, bool direct) {
+                    QPainter p(&image);
+                    p.translate(3, 5);
                     p.setFont(face.font);
                     p.setPen(face.pen);
-                    DrawCellText(p, 7, 10, text);
+                    if (direct)
+                        p.drawText(QRect(7, top, 2000, 400),
+                                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+                    else
+                        DrawCellText(p, 7, 10, text);
+                };
+                if (round == 0) paint(fresh, true);
+                paint(kept, false);
+                const std::size_t hash =
+                    qHashBits(kept.constBits(), static_cast<std::size_t>(kept.sizeInBytes()));
+                const std::string what = "\"" + text.toStdString() + "\" in " +
+                                         std::to_string(face.font.pixelSize()) + " px";
+                if (round == 0) {
+                    int differ = 0, most = 0;
+                    for (int py = 0; py < kept.height(); ++py)
+                        for (int px = 0; px < kept.width(); ++px) {
+                            const QRgb a = kept.pixel(px, py), b = fresh.pixel(px, py);
+                            if (a == b) continue;
+                            ++differ;
+                            most = std::max({most, std::abs(qRed(a) - qRed(b)),
+                                             std::abs(qGreen(a) - qGreen(b)),
+                                             std::abs(qBlue(a) - qBlue(b))});
+                        }
+                    ASSERT_EQ(differ, 0) << what << ", by up to " << most;
+                    first.push_back(hash);
+                } else {
+                    ASSERT_EQ(hash, first[n]) << what << " changed when drawn again";
                 }
-                {
-                    QPainter p(&fresh);
-                    p.setFont(face.font);
-                    p.setPen(face.pen);
-                    p.drawText(QRect(7, top, 2000, 400),
-                               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
-                }
-                ASSERT_EQ(kept, fresh) << "\"" << text.toStdString() << "\" in "
-                                       << face.font.pixelSize() << " px, round " << round;
+                ++n;
             }
         }
     }
