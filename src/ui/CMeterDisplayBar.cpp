@@ -89,8 +89,10 @@ void CMeterDisplayBar::PaintGroupBoxes(QPainter& p) const {
     for (const DuRect& du : kGroupBoxes) {
         // Empty-titled group box: the etched frame starts half a text line down.
         const QRect r(du.x * 2, du.y * 2 + 8, du.w * 2 - 1, du.h * 2 - 9);
-        // The light frame's pen reaches a pixel past r.
-        if (!repainted.intersects(r.adjusted(-2, -2, 2, 2))) continue;
+        // The frames' lines lie on r's edge, the light one's a pixel past it: a
+        // repaint inside the box leaves them alone.
+        const QRegion edge = QRegion(r.adjusted(-2, -2, 2, 2)) - QRegion(r.adjusted(3, 3, -3, -3));
+        if (!repainted.intersects(edge)) continue;
         p.setPen(shadow);
         p.drawRect(r.adjusted(0, 0, -1, -1));
         p.setPen(light);
