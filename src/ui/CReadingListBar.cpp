@@ -350,8 +350,10 @@ void CReadingList::scrollContentsBy(int dx, int dy) {
 }
 
 void CReadingList::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_advances.clear();
         UpdateHeaderHeight();
+    }
     QAbstractScrollArea::changeEvent(event);
 }
 
@@ -436,6 +438,13 @@ void CReadingList::paintEvent(QPaintEvent* event) {
     for (int row = top; row <= bottom; ++row) PaintRow(painter, row, dirty);
 }
 
+qreal CReadingList::Advance(const QFontMetricsF& metrics, const QString& text) const {
+    const auto known = m_advances.constFind(text);
+    if (known != m_advances.constEnd()) return *known;
+    if (m_advances.size() >= 4096) m_advances.clear();
+    return *m_advances.insert(text, metrics.horizontalAdvance(text));
+}
+
 void CReadingList::PaintRow(QPainter& painter, int row, const QRect& dirty) const {
     const QPalette::ColorGroup group = GroupOf(*this);
     const QPalette& colours = palette();
@@ -462,7 +471,7 @@ void CReadingList::PaintRow(QPainter& painter, int row, const QRect& dirty) cons
         const int room = cell.width() - 2 * margin;
         const QString& text = texts[static_cast<std::size_t>(c)];
         const QPointF at(cell.left() + margin, baseline);
-        if (metrics.horizontalAdvance(text) <= room)
+        if (Advance(metrics, text) <= room)
             painter.drawText(at, text);
         else
             painter.drawText(at, metrics.elidedText(text, Qt::ElideRight, room));

@@ -1,6 +1,7 @@
 #pragma once
 // The numbered list of recorded readings at the right of the window.
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -84,6 +85,9 @@ class CReadingList final : public QAbstractScrollArea {
     int ColumnAt(int x) const;
     int HorizontalOffset() const;
     void PaintRow(QPainter& painter, int row, const QRect& dirty) const;
+    // A text's width in the list's font; the unit, the value and the second of
+    // a row mostly recur, and measuring is most of what painting a row costs.
+    qreal Advance(const QFontMetricsF& metrics, const QString& text) const;
 
     std::vector<Row> m_rows;
     int m_selected = -1;
@@ -92,6 +96,7 @@ class CReadingList final : public QAbstractScrollArea {
     // changes size until the user scrolls; -1 when none.
     int m_keptVisible = -1;
     int m_headerHeight = 0;
+    mutable QHash<QString, qreal> m_advances;  // for the font the list has
     CReadingListHeader m_header;
 };
 

@@ -119,11 +119,12 @@ class ReadingListTest : public ::testing::Test {
         }
     }
 
-    // A list built afresh with the rows and scroll positions of the one under
-    // test, painted whole.
+    // A list built afresh with the rows, scroll positions and font of the one
+    // under test, painted whole.
     QImage FreshPaint() {
         CReadingListBar fresh(nullptr);
         fresh.setGeometry(m_bar->geometry());
+        fresh.List().setFont(List().font());
         for (int r = 0; r < m_bar->RowCount(); ++r) {
             mivora::ListRow row;
             row.index = r;
@@ -170,6 +171,21 @@ TEST_F(ReadingListTest, RowsHoldTheirTextsWhereverTheyAreInserted) {
     EXPECT_TRUE(m_bar->CellText(6, 0).isEmpty()) << "no such row";
     EXPECT_TRUE(m_bar->CellText(0, 4).isEmpty()) << "no such column";
     EXPECT_TRUE(m_bar->CellText(-1, 0).isEmpty()) << "no such row";
+}
+
+// Widths of texts are kept for the font they were measured in: in a bigger font
+// the values no longer fit their column and are cut short with an ellipsis.
+TEST_F(ReadingListTest, TextsAreMeasuredAnewInANewFont) {
+    Append(30);
+    const QImage before = List().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(Differences(before, FreshPaint()), "");
+    QFont big = List().font();
+    big.setPixelSize(30);
+    List().setFont(big);
+    QApplication::processEvents();
+    const QImage after = List().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(Differences(after, FreshPaint()), "");
+    EXPECT_NE(Differences(after, before), "");
 }
 
 TEST_F(ReadingListTest, ARowAppendedAtTheBottomIsTheOnlyRowPainted) {
