@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -38,16 +39,12 @@ int TruncInt(double v, int lo, int hi) {
 
 constexpr int kIndexLimit = 1000000;
 
+// As printf's "%d" and "%.2f" write them (to_chars is defined so), at a fraction
+// of the cost: every drawing writes all the labels.
 void FormatInt(std::string& out, int v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d", v);
-    out.assign(buf);
-}
-
-void FormatValue(std::string& out, float v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
-    out.assign(buf);
+    char buf[16];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+    out.assign(buf, r.ptr);
 }
 
 // Row of a value at a level with bottom value a0 and top value a12.
@@ -219,6 +216,18 @@ struct PendingNumber {
 };
 
 }  // namespace
+
+void FormatValueLabel(std::string& out, float v) {
+    char buf[64];
+    const std::to_chars_result r =
+        std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 2);
+    if (r.ec == std::errc()) {
+        out.assign(buf, r.ptr);
+        return;
+    }
+    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
+    out.assign(buf);
+}
 
 int TruncPixel(double v) {
     if (std::isnan(v)) return 0;
@@ -636,7 +645,7 @@ void LabelStep(DrawingPass& c) {
     const int z = st.CurrentLevel();
     for (int j = 0; j < kIndexLabels; ++j) FormatInt(st.m_strIndexLabel[j], st.g_nIndexLabel[j]);
     for (int k = 0; k < kAxisDivisions; ++k)
-        FormatValue(st.m_strValueLabel[k], st.g_fAxisValue[z][k]);
+        FormatValueLabel(st.m_strValueLabel[k], st.g_fAxisValue[z][k]);
     if (!c.usable) return;
     const int H = c.H;
     c.out.drawValueLabels = true;

@@ -146,6 +146,9 @@ struct WidgetOrders {
     int alarmScrollPos = 0;
 };
 
+// A value label as printf's "%.2f" writes `v`.
+void FormatValueLabel(std::string& out, float v);
+
 // One drawing: changes the state (and m_bNewData) in the drawing's order,
 // describes what to paint and what the widgets around it show. Reusing `out`
 // across drawings avoids allocation.

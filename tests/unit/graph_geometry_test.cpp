@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +67,36 @@ TEST_F(GraphGeometry, InitialValueWindowAndScrolledToTop) {
     EXPECT_EQ(d.valueLabels[12].text, "2000.00");
     EXPECT_EQ(graph->g_nBaseScrollPos, 0);
     EXPECT_EQ(orders.valueScrollPos, 0);
+}
+
+// A value label is written as printf's "%.2f" writes it, for any value a level
+// can hold: halves rounded as the binary value lies, huge and non-finite values,
+// the zero's sign.
+TEST(ValueLabel, IsWrittenAsPrintfWritesIt) {
+    const float odd[] = {-0.0f,
+                         0.0f,
+                         0.005f,
+                         2.675f,
+                         -1.005f,
+                         0.125f,
+                         1e-7f,
+                         -1e-7f,
+                         123456.789f,
+                         3000.0f,
+                         FLT_MAX,
+                         -FLT_MAX,
+                         FLT_MIN,
+                         std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN(),
+                         -std::numeric_limits<float>::quiet_NaN()};
+    std::string label = "left over";
+    for (const float v : odd) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.2f", static_cast<double>(v));
+        FormatValueLabel(label, v);
+        EXPECT_EQ(label, expected) << v;
+    }
 }
 
 TEST_F(GraphGeometry, ZoomedScrollMovesLevelZeroByOneUnitPerStep) {
