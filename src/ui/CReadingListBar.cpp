@@ -352,6 +352,8 @@ void CReadingList::scrollContentsBy(int dx, int dy) {
 void CReadingList::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         m_advances.clear();
+        m_charAdvances.clear();
+        m_kerned.clear();
         UpdateHeaderHeight();
     }
     QAbstractScrollArea::changeEvent(event);
@@ -438,7 +440,33 @@ void CReadingList::paintEvent(QPaintEvent* event) {
     for (int row = top; row <= bottom; ++row) PaintRow(painter, row, dirty);
 }
 
-qreal CReadingList::Advance(const QFontMetricsF& metrics, const QString& text) const {
+qreal CReadingList::TextWidth(const QString& text) const {
+    const QFontMetricsF metrics(font());
+    auto charWidth = [&](QChar c) {
+        auto it = m_charAdvances.constFind(c.unicode());
+        if (it == m_charAdvances.constEnd())
+            it = m_charAdvances.insert(c.unicode(), metrics.horizontalAdvance(QString(c)));
+        return *it;
+    };
+    auto kerned = [&](QChar a, QChar b) {
+        const quint32 pair = (quint32{a.unicode()} << 16) | b.unicode();
+        auto it = m_kerned.constFind(pair);
+        if (it == m_kerned.constEnd())
+            it = m_kerned.insert(
+                pair, metrics.horizontalAdvance(QString(a) + b) != charWidth(a) + charWidth(b));
+        return *it;
+    };
+    // Latin letters, digits and punctuation: shaping places them by their widths
+    // and kerning alone.
+    bool plain = m_kerned.size() < 4096 && m_charAdvances.size() < 512;
+    for (qsizetype i = 0; plain && i < text.size(); ++i)
+        plain = text[i].unicode() >= 0x20 && text[i].unicode() < 0x7f &&
+                (i == 0 || !kerned(text[i - 1], text[i]));
+    if (plain) {
+        qreal width = 0;
+        for (const QChar c : text) width += charWidth(c);
+        return width;
+    }
     const auto known = m_advances.constFind(text);
     if (known != m_advances.constEnd()) return *known;
     if (m_advances.size() >= 4096) m_advances.clear();
@@ -471,7 +499,7 @@ void CReadingList::PaintRow(QPainter& painter, int row, const QRect& dirty) cons
         const int room = cell.width() - 2 * margin;
         const QString& text = texts[static_cast<std::size_t>(c)];
         const QPointF at(cell.left() + margin, baseline);
-        if (Advance(metrics, text) <= room)
+        if (TextWidth(text) <= room)
             painter.drawText(at, text);
         else
             painter.drawText(at, metrics.elidedText(text, Qt::ElideRight, room));

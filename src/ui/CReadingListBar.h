@@ -63,6 +63,10 @@ class CReadingList final : public QAbstractScrollArea {
     // -1 below the last row or outside the viewport.
     int RowAt(int y) const;
     int HeaderHeight() const { return m_headerHeight; }
+    // A text's width in the list's font, as QFontMetricsF gives it. Measuring is
+    // most of what painting a row costs: texts of characters no two of which are
+    // kerned are added up from the characters' widths, others kept once measured.
+    qreal TextWidth(const QString& text) const;
     CReadingListHeader& Header() { return m_header; }
 
   protected:
@@ -85,9 +89,6 @@ class CReadingList final : public QAbstractScrollArea {
     int ColumnAt(int x) const;
     int HorizontalOffset() const;
     void PaintRow(QPainter& painter, int row, const QRect& dirty) const;
-    // A text's width in the list's font; the unit, the value and the second of
-    // a row mostly recur, and measuring is most of what painting a row costs.
-    qreal Advance(const QFontMetricsF& metrics, const QString& text) const;
 
     std::vector<Row> m_rows;
     int m_selected = -1;
@@ -96,7 +97,11 @@ class CReadingList final : public QAbstractScrollArea {
     // changes size until the user scrolls; -1 when none.
     int m_keptVisible = -1;
     int m_headerHeight = 0;
-    mutable QHash<QString, qreal> m_advances;  // for the font the list has
+    // For the font the list has: widths of texts and of characters, and whether
+    // a pair of characters is kerned.
+    mutable QHash<QString, qreal> m_advances;
+    mutable QHash<char16_t, qreal> m_charAdvances;
+    mutable QHash<quint32, bool> m_kerned;
     CReadingListHeader m_header;
 };
 

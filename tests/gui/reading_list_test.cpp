@@ -188,6 +188,47 @@ TEST_F(ReadingListTest, TextsAreMeasuredAnewInANewFont) {
     EXPECT_NE(Differences(after, before), "");
 }
 
+// Widths of the list's texts are QFontMetricsF's to the last bit, whichever way
+// they are found: added up from characters or measured, kerned pairs included.
+TEST_F(ReadingListTest, TextWidthsAreTheWidthsQtMeasures) {
+    QStringList texts = {"",
+                         " ",
+                         "1",
+                         "11",
+                         "4000",
+                         "-95.0",
+                         "195.0",
+                         "C",
+                         "F",
+                         "----",
+                         "12-12-26/23:59:59",
+                         "AV",
+                         "To",
+                         "LT",
+                         "Wa",
+                         "ff",
+                         "1/7",
+                         "..",
+                         QString::fromUtf8("\u00b0C"),
+                         QString::fromUtf8("\u00e9t\u00e9"),
+                         "-1999.9",
+                         "0.00",
+                         "W.A.V.E"};
+    for (int i = 0; i < 300; ++i) texts << QString::fromStdString(RowAt(i * 37).time);
+    for (int i = 0; i < 300; ++i)
+        texts << QString::number(i * 13 - 999) + "." + QString::number(i % 10);
+    for (const int size : {12, 11, 17, 30}) {
+        QFont font = List().font();
+        font.setPixelSize(size);
+        List().setFont(font);
+        const QFontMetricsF metrics(List().font());
+        for (int round = 0; round < 2; ++round)
+            for (const QString& t : texts)
+                ASSERT_EQ(List().TextWidth(t), metrics.horizontalAdvance(t))
+                    << t.toStdString() << " at " << size << " px";
+    }
+}
+
 TEST_F(ReadingListTest, ARowAppendedAtTheBottomIsTheOnlyRowPainted) {
     Append(50);
     const int fully = List().FullyVisibleRows();
