@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <ctime>
+#include <iterator>
 
 #include "record/TimeText.h"
 #include "ui/CMVView.h"
@@ -91,8 +93,14 @@ void CMeterDisplayBar::PaintGroupBoxes(QPainter& p) const {
         const QRect r(du.x * 2, du.y * 2 + 8, du.w * 2 - 1, du.h * 2 - 9);
         // The frames' lines lie on r's edge, the light one's a pixel past it: a
         // repaint inside the box leaves them alone.
-        const QRegion edge = QRegion(r.adjusted(-2, -2, 2, 2)) - QRegion(r.adjusted(3, 3, -3, -3));
-        if (!repainted.intersects(edge)) continue;
+        const QRect outer = r.adjusted(-2, -2, 2, 2);
+        const QRect edges[] = {QRect(outer.left(), outer.top(), outer.width(), 5),
+                               QRect(outer.left(), outer.bottom() - 4, outer.width(), 5),
+                               QRect(outer.left(), outer.top(), 5, outer.height()),
+                               QRect(outer.right() - 4, outer.top(), 5, outer.height())};
+        if (std::none_of(std::begin(edges), std::end(edges),
+                         [&repainted](const QRect& e) { return repainted.intersects(e); }))
+            continue;
         p.setPen(shadow);
         p.drawRect(r.adjusted(0, 0, -1, -1));
         p.setPen(light);

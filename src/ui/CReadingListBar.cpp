@@ -38,8 +38,9 @@ QPalette::ColorGroup GroupOf(const QWidget& w) {
 }
 
 // A scroll bar that, while held, gathers the changes of its value and range and
-// repaints once at the release, and only when they moved something it shows: in
-// a long list a new row moves the handle by less than a pixel.
+// repaints once at the release, and only what they moved: in a long list a new
+// row moves the handle by less than a pixel, in a short one only the handle and
+// the groove beside it change.
 class SteadyScrollBar final : public QScrollBar {
   public:
     SteadyScrollBar(Qt::Orientation orientation, QWidget* parent)
@@ -49,7 +50,16 @@ class SteadyScrollBar final : public QScrollBar {
     void Release() {
         if (--m_holds > 0 || !m_changed) return;
         m_changed = false;
-        if (!m_painted || !(*m_painted == Now())) update();
+        const Look now = Now();
+        if (m_painted && *m_painted == now) return;
+        if (m_painted && m_painted->size == now.size && m_painted->atMinimum == now.atMinimum &&
+            m_painted->atMaximum == now.atMaximum) {
+            // The handle's old and new places, with the style's frame around it.
+            m_asked = m_painted->handle.united(now.handle).adjusted(-2, -2, 2, 2) & rect();
+        } else {
+            m_asked = rect();
+        }
+        update(m_asked);
     }
 
   protected:
@@ -63,11 +73,13 @@ class SteadyScrollBar final : public QScrollBar {
 
     void paintEvent(QPaintEvent* event) override {
         QScrollBar::paintEvent(event);
-        // Only a paint of the whole bar shows a state whole.
-        if (event->region().contains(rect()))
+        // A paint shows a state whole when it covers what was asked for since the
+        // last such state, or the whole bar.
+        if (event->region().contains(rect()) || (m_painted && event->region().contains(m_asked)))
             m_painted = Now();
         else
             m_painted.reset();
+        m_asked = QRect();
     }
 
   private:
@@ -94,6 +106,7 @@ class SteadyScrollBar final : public QScrollBar {
     int m_holds = 0;
     bool m_changed = false;
     std::optional<Look> m_painted;
+    QRect m_asked;  // repainted for the last release, not yet painted
 };
 
 // Holds the list's scroll bars for one change of the list.
