@@ -87,7 +87,7 @@ struct FontFacts {
     QHash<QString, QRect> reaches;  // TextReach by text
     QHash<QString, QStaticText> layouts;
     QHash<QString, QList<QGlyphRun>> runs;  // for faces drawn as outlines
-    // Glyphs drawn as outlines, filled once per pen and subpixel place.
+    // Glyphs drawn as outlines, filled once per place on the device and pen.
     std::map<GlyphKey, FilledGlyph> glyphs;
 };
 
@@ -103,14 +103,21 @@ FontFacts& FactsOf(const QFont& font) {
 
 }  // namespace
 
-int StandInDrop(const QFont& font) {
+namespace {
+int DropOf(FontFacts& facts) {
+    const QFont& font = facts.font;
     if (font.weight() != QFont::Black || font.pixelSize() <= 0) return 0;
-    FontFacts& facts = FactsOf(font);
     if (facts.drop < 0) {
         const int wanted = (font.pixelSize() * kBlackAscentUnits + kUnitsPerEm / 2) / kUnitsPerEm;
         facts.drop = qMax(0, wanted - QFontMetrics(font).ascent());
     }
     return facts.drop;
+}
+}  // namespace
+
+int StandInDrop(const QFont& font) {
+    if (font.weight() != QFont::Black || font.pixelSize() <= 0) return 0;
+    return DropOf(FactsOf(font));
 }
 
 namespace {
@@ -118,8 +125,9 @@ namespace {
 // Where a text may set pixels when drawn with its cell's top-left corner at
 // (0, 0): the glyphs' bounds and the advance box, widened for antialiasing.
 // Laid out once per font and text.
-QRect TextReach(const QFont& font, const QString& text) {
-    QHash<QString, QRect>& known = FactsOf(font).reaches;
+QRect TextReach(FontFacts& facts, const QString& text) {
+    const QFont& font = facts.font;
+    QHash<QString, QRect>& known = facts.reaches;
     const auto it = known.constFind(text);
     if (it != known.constEnd()) return *it;
     if (known.size() >= 512) known.clear();
@@ -133,14 +141,14 @@ QRect TextReach(const QFont& font, const QString& text) {
 
 // `text` shaped once for `font`: the panels draw few texts again and again, and
 // shaping is most of what drawing one costs.
-const QStaticText& LaidOut(const QFont& font, const QString& text) {
-    QHash<QString, QStaticText>& known = FactsOf(font).layouts;
+const QStaticText& LaidOut(FontFacts& facts, const QString& text) {
+    QHash<QString, QStaticText>& known = facts.layouts;
     const auto it = known.constFind(text);
     if (it != known.constEnd()) return *it;
     if (known.size() >= 512) known.clear();
     QStaticText laidOut(text);
     laidOut.setTextFormat(Qt::PlainText);
-    laidOut.prepare(QTransform(), font);
+    laidOut.prepare(QTransform(), facts.font);
     return *known.insert(text, laidOut);
 }
 
@@ -148,12 +156,12 @@ const QStaticText& LaidOut(const QFont& font, const QString& text) {
 // them rendered, which makes a big reading the dearest text of a repaint.
 constexpr int kLargestCachedGlyph = 64;
 
-const QList<QGlyphRun>& RunsOf(const QFont& font, const QString& text) {
-    QHash<QString, QList<QGlyphRun>>& known = FactsOf(font).runs;
+const QList<QGlyphRun>& RunsOf(FontFacts& facts, const QString& text) {
+    QHash<QString, QList<QGlyphRun>>& known = facts.runs;
     const auto it = known.constFind(text);
     if (it != known.constEnd()) return *it;
     if (known.size() >= 512) known.clear();
-    QTextLayout layout(text, font);
+    QTextLayout layout(text, facts.font);
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
@@ -166,8 +174,11 @@ std::optional<FilledGlyph> Fill(const QPainterPath& outline, const QTransform& d
                                 QRgb pen) {
     const QRect ink = outline.boundingRect().toAlignedRect();
     const QRect onDevice = ink.translated(shift);
-    if (onDevice.left() < 0 || onDevice.top() < 0 || onDevice.right() > 8192 ||
-        onDevice.bottom() > 8192)
+    // Qt's filling depends on where on the device it happens, not only on the
+    // fraction: the canvas starts at the device's origin, and is kept small.
+    constexpr qint64 kMostCanvasPixels = 4'000'000;
+    if (onDevice.left() < 0 || onDevice.top() < 0 ||
+        qint64{onDevice.right() + 1} * (onDevice.bottom() + 1) > kMostCanvasPixels)
         return std::nullopt;
     QImage canvas(onDevice.right() + 1, onDevice.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
@@ -187,15 +198,15 @@ std::optional<FilledGlyph> Fill(const QPainterPath& outline, const QTransform& d
 // these outlines shifts edges by a few levels with what other sizes of the face
 // loaded before; the kept pixels do not. False when the painter's transform is
 // more than a whole-pixel move.
-bool DrawOutlineText(QPainter& painter, const QPointF& topLeft, const QString& text) {
+bool DrawOutlineText(QPainter& painter, FontFacts& facts, const QPointF& topLeft,
+                     const QString& text) {
     const QTransform device = painter.deviceTransform();
     if (device.type() > QTransform::TxTranslate) return false;
     const QPoint shift(qRound(device.dx()), qRound(device.dy()));
     if (QPointF(shift) != QPointF(device.dx(), device.dy())) return false;
-    FontFacts& facts = FactsOf(painter.font());
     if (facts.glyphs.size() >= 1024) facts.glyphs.clear();
     const QRgb pen = painter.pen().color().rgba();
-    const QList<QGlyphRun>& runs = RunsOf(painter.font(), text);
+    const QList<QGlyphRun>& runs = RunsOf(facts, text);
     auto outlineOf = [](const QGlyphRun& run, qsizetype i, const QPointF& at) {
         return run.rawFont().pathForGlyph(run.glyphIndexes()[i]).translated(at);
     };
@@ -246,17 +257,19 @@ bool DrawOutlineText(QPainter& painter, const QPointF& topLeft, const QString& t
 }  // namespace
 
 void DrawCellText(QPainter& painter, int x, int y, const QString& text) {
-    const int top = y + StandInDrop(painter.font());
+    // Found once: comparing fonts is dear.
+    FontFacts& facts = FactsOf(painter.font());
+    const int top = y + DropOf(facts);
     // Laying out a text is the dear part of a small repaint: a text wholly
     // outside the area repainted is left alone.
     if (painter.hasClipping() &&
-        !painter.clipRegion().intersects(TextReach(painter.font(), text).translated(x, top)))
+        !painter.clipRegion().intersects(TextReach(facts, text).translated(x, top)))
         return;
     if (painter.font().pixelSize() > kLargestCachedGlyph &&
         painter.testRenderHint(QPainter::TextAntialiasing) &&
         painter.pen().style() == Qt::SolidLine)
-        if (DrawOutlineText(painter, QPointF(x, top), text)) return;
-    painter.drawStaticText(QPoint(x, top), LaidOut(painter.font(), text));
+        if (DrawOutlineText(painter, facts, QPointF(x, top), text)) return;
+    painter.drawStaticText(QPoint(x, top), LaidOut(facts, text));
 }
 
 }  // namespace mivora::ui
