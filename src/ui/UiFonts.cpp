@@ -101,9 +101,15 @@ FontFacts& FactsOf(const QFont& font) {
     return fonts.back();
 }
 
-}  // namespace
+// What `make` gives for `text`, made once and kept in `known` (up to 512 texts).
+template <class T, class Make>
+const T& KeptFor(QHash<QString, T>& known, const QString& text, Make make) {
+    const auto it = known.constFind(text);
+    if (it != known.constEnd()) return *it;
+    if (known.size() >= 512) known.clear();
+    return *known.insert(text, make());
+}
 
-namespace {
 int DropOf(FontFacts& facts) {
     const QFont& font = facts.font;
     if (font.weight() != QFont::Black || font.pixelSize() <= 0) return 0;
@@ -126,30 +132,22 @@ namespace {
 // (0, 0): the glyphs' bounds and the advance box, widened for antialiasing.
 // Laid out once per font and text.
 QRect TextReach(FontFacts& facts, const QString& text) {
-    const QFont& font = facts.font;
-    QHash<QString, QRect>& known = facts.reaches;
-    const auto it = known.constFind(text);
-    if (it != known.constEnd()) return *it;
-    if (known.size() >= 512) known.clear();
-    const QFontMetrics fm(font);
-    const QRect ink = fm.boundingRect(text).translated(0, fm.ascent());
-    const QRect reach =
-        (ink | QRect(0, 0, fm.horizontalAdvance(text), fm.height())).adjusted(-3, -3, 3, 3);
-    known.insert(text, reach);
-    return reach;
+    return KeptFor(facts.reaches, text, [&] {
+        const QFontMetrics fm(facts.font);
+        const QRect ink = fm.boundingRect(text).translated(0, fm.ascent());
+        return (ink | QRect(0, 0, fm.horizontalAdvance(text), fm.height())).adjusted(-3, -3, 3, 3);
+    });
 }
 
 // `text` shaped once for `font`: the panels draw few texts again and again, and
 // shaping is most of what drawing one costs.
 const QStaticText& LaidOut(FontFacts& facts, const QString& text) {
-    QHash<QString, QStaticText>& known = facts.layouts;
-    const auto it = known.constFind(text);
-    if (it != known.constEnd()) return *it;
-    if (known.size() >= 512) known.clear();
-    QStaticText laidOut(text);
-    laidOut.setTextFormat(Qt::PlainText);
-    laidOut.prepare(QTransform(), facts.font);
-    return *known.insert(text, laidOut);
+    return KeptFor(facts.layouts, text, [&] {
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), facts.font);
+        return laidOut;
+    });
 }
 
 // Qt fills the outlines of glyphs over this size on every draw instead of keeping
@@ -157,15 +155,13 @@ const QStaticText& LaidOut(FontFacts& facts, const QString& text) {
 constexpr int kLargestCachedGlyph = 64;
 
 const QList<QGlyphRun>& RunsOf(FontFacts& facts, const QString& text) {
-    QHash<QString, QList<QGlyphRun>>& known = facts.runs;
-    const auto it = known.constFind(text);
-    if (it != known.constEnd()) return *it;
-    if (known.size() >= 512) known.clear();
-    QTextLayout layout(text, facts.font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    return *known.insert(text, layout.glyphRuns());
+    return KeptFor(facts.runs, text, [&] {
+        QTextLayout layout(text, facts.font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        return layout.glyphRuns();
+    });
 }
 
 // `outline`'s pixels in `pen`, filled on a canvas from the device's origin through
@@ -243,9 +239,11 @@ bool DrawOutlineText(QPainter& painter, FontFacts& facts, const QPointF& topLeft
     if (it == facts.glyphs.end()) {
         QPainterPath whole;
         whole.setFillRule(Qt::WindingFill);
-        for (const QGlyphRun& run : runs)
-            for (qsizetype i = 0; i < run.positions().size(); ++i)
-                whole.addPath(outlineOf(run, i, topLeft + run.positions()[i]));
+        for (const QGlyphRun& run : runs) {
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < positions.size(); ++i)
+                whole.addPath(outlineOf(run, i, topLeft + positions[i]));
+        }
         const std::optional<FilledGlyph> filled = Fill(whole, device, shift, pen);
         if (!filled) return false;
         it = facts.glyphs.emplace(key, *filled).first;
