@@ -91,13 +91,13 @@ void CMeterDisplayBar::PaintGroupBoxes(QPainter& p) const {
     for (const DuRect& du : kGroupBoxes) {
         // Empty-titled group box: the etched frame starts half a text line down.
         const QRect r(du.x * 2, du.y * 2 + 8, du.w * 2 - 1, du.h * 2 - 9);
-        // The frames' lines lie on r's edge, the light one's a pixel past it: a
-        // repaint inside the box leaves them alone.
-        const QRect outer = r.adjusted(-2, -2, 2, 2);
-        const QRect edges[] = {QRect(outer.left(), outer.top(), outer.width(), 5),
-                               QRect(outer.left(), outer.bottom() - 4, outer.width(), 5),
-                               QRect(outer.left(), outer.top(), 5, outer.height()),
-                               QRect(outer.right() - 4, outer.top(), 5, outer.height())};
+        // The frames' lines lie on r's edge, the light one's a pixel inside at the
+        // top left and past it at the bottom right: a repaint that touches none of
+        // these two-pixel bands leaves them alone.
+        const QRect edges[] = {QRect(r.left(), r.top(), r.width() + 1, 2),
+                               QRect(r.left(), r.bottom(), r.width() + 1, 2),
+                               QRect(r.left(), r.top(), 2, r.height() + 1),
+                               QRect(r.right(), r.top(), 2, r.height() + 1)};
         if (std::none_of(std::begin(edges), std::end(edges),
                          [&repainted](const QRect& e) { return repainted.intersects(e); }))
             continue;

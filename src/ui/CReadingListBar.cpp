@@ -365,8 +365,7 @@ void CReadingList::scrollContentsBy(int dx, int dy) {
 void CReadingList::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         m_advances.clear();
-        m_charAdvances.clear();
-        m_kerned.clear();
+        m_speller.reset();
         UpdateHeaderHeight();
     }
     QAbstractScrollArea::changeEvent(event);
@@ -453,37 +452,17 @@ void CReadingList::paintEvent(QPaintEvent* event) {
     for (int row = top; row <= bottom; ++row) PaintRow(painter, row, dirty);
 }
 
+TextSpeller& CReadingList::Speller() const {
+    if (!m_speller || m_speller->Font() != font()) m_speller.emplace(font());
+    return *m_speller;
+}
+
 qreal CReadingList::TextWidth(const QString& text) const {
-    const QFontMetricsF metrics(font());
-    auto charWidth = [&](QChar c) {
-        auto it = m_charAdvances.constFind(c.unicode());
-        if (it == m_charAdvances.constEnd())
-            it = m_charAdvances.insert(c.unicode(), metrics.horizontalAdvance(QString(c)));
-        return *it;
-    };
-    auto kerned = [&](QChar a, QChar b) {
-        const quint32 pair = (quint32{a.unicode()} << 16) | b.unicode();
-        auto it = m_kerned.constFind(pair);
-        if (it == m_kerned.constEnd())
-            it = m_kerned.insert(
-                pair, metrics.horizontalAdvance(QString(a) + b) != charWidth(a) + charWidth(b));
-        return *it;
-    };
-    // Latin letters, digits and punctuation: shaping places them by their widths
-    // and kerning alone.
-    bool plain = m_kerned.size() < 4096 && m_charAdvances.size() < 512;
-    for (qsizetype i = 0; plain && i < text.size(); ++i)
-        plain = text[i].unicode() >= 0x20 && text[i].unicode() < 0x7f &&
-                (i == 0 || !kerned(text[i - 1], text[i]));
-    if (plain) {
-        qreal width = 0;
-        for (const QChar c : text) width += charWidth(c);
-        return width;
-    }
+    if (const std::optional<qreal> width = Speller().Width(text)) return *width;
     const auto known = m_advances.constFind(text);
     if (known != m_advances.constEnd()) return *known;
     if (m_advances.size() >= 4096) m_advances.clear();
-    return *m_advances.insert(text, metrics.horizontalAdvance(text));
+    return *m_advances.insert(text, QFontMetricsF(font()).horizontalAdvance(text));
 }
 
 void CReadingList::PaintRow(QPainter& painter, int row, const QRect& dirty) const {
@@ -500,6 +479,9 @@ void CReadingList::PaintRow(QPainter& painter, int row, const QRect& dirty) cons
                            ((kRowHeight - 1) - static_cast<int>(std::ceil(metrics.height()))) / 2 +
                            metrics.ascent();
     const Row& texts = m_rows[static_cast<std::size_t>(row)];
+    TextSpeller& speller = Speller();
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
 
     painter.setPen(colours.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     int x = left;
@@ -512,7 +494,12 @@ void CReadingList::PaintRow(QPainter& painter, int row, const QRect& dirty) cons
         const int room = cell.width() - 2 * margin;
         const QString& text = texts[static_cast<std::size_t>(c)];
         const QPointF at(cell.left() + margin, baseline);
-        if (TextWidth(text) <= room)
+        glyphs.clear();
+        positions.clear();
+        const std::optional<qreal> width = speller.Spell(text, at, glyphs, positions);
+        if (width && *width <= room)
+            speller.Draw(painter, glyphs, positions);
+        else if (TextWidth(text) <= room)
             painter.drawText(at, text);
         else
             painter.drawText(at, metrics.elidedText(text, Qt::ElideRight, room));

@@ -5,9 +5,11 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "meter/Acquisition.h"
+#include "ui/UiFonts.h"
 
 namespace mivora::ui {
 
@@ -64,8 +66,8 @@ class CReadingList final : public QAbstractScrollArea {
     int RowAt(int y) const;
     int HeaderHeight() const { return m_headerHeight; }
     // A text's width in the list's font, as QFontMetricsF gives it. Measuring is
-    // most of what painting a row costs: texts of characters no two of which are
-    // kerned are added up from the characters' widths, others kept once measured.
+    // most of what painting a row costs: texts of printable ASCII are added up
+    // from their pairs' shaping, others kept once measured.
     qreal TextWidth(const QString& text) const;
     CReadingListHeader& Header() { return m_header; }
 
@@ -97,11 +99,12 @@ class CReadingList final : public QAbstractScrollArea {
     // changes size until the user scrolls; -1 when none.
     int m_keptVisible = -1;
     int m_headerHeight = 0;
-    // For the font the list has: widths of texts and of characters, and whether
-    // a pair of characters is kerned.
+    TextSpeller& Speller() const;
+
+    // For the font the list has: its texts placed from shaped pairs, and the
+    // widths of the texts that cannot be.
+    mutable std::optional<TextSpeller> m_speller;
     mutable QHash<QString, qreal> m_advances;
-    mutable QHash<char16_t, qreal> m_charAdvances;
-    mutable QHash<quint32, bool> m_kerned;
     CReadingListHeader m_header;
 };
 

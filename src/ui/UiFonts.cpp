@@ -1,6 +1,7 @@
 #include "ui/UiFonts.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -268,6 +270,111 @@ void DrawCellText(QPainter& painter, int x, int y, const QString& text) {
         painter.pen().style() == Qt::SolidLine)
         if (DrawOutlineText(painter, facts, QPointF(x, top), text)) return;
     painter.drawStaticText(QPoint(x, top), LaidOut(facts, text));
+}
+
+namespace {
+// The glyphs of `text` shaped alone, when they are of one font and one run.
+std::optional<QGlyphRun> ShapedAlone(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1) return std::nullopt;
+    return runs.front();
+}
+}  // namespace
+
+TextSpeller::TextSpeller(const QFont& font) : m_font(font), m_raw(QRawFont::fromFont(font)) {}
+
+const TextSpeller::Glyph* TextSpeller::CharOf(QChar c) {
+    const int at = c.unicode() - kFirst;
+    if (at < 0 || at >= kCount) return nullptr;
+    std::optional<Glyph>& known = m_chars[static_cast<std::size_t>(at)];
+    if (!known) {
+        Glyph g;
+        const std::optional<QGlyphRun> run = ShapedAlone(QString(c), m_font);
+        // A glyph at the line's start, of the font's own face (not a fallback's).
+        if (run && run->rawFont() == m_raw && run->glyphIndexes().size() == 1 &&
+            run->positions().front().x() == 0) {
+            g.index = run->glyphIndexes().front();
+            g.advance = QFontMetricsF(m_font).horizontalAdvance(QString(c));
+            g.plain = true;
+        }
+        known = g;
+    }
+    return known->plain ? &*known : nullptr;
+}
+
+std::optional<qreal> TextSpeller::Step(QChar a, QChar b) {
+    const Glyph* first = CharOf(a);
+    const Glyph* second = CharOf(b);
+    if (!first || !second) return std::nullopt;
+    std::optional<qreal>& known =
+        m_steps[static_cast<std::size_t>((a.unicode() - kFirst) * kCount + (b.unicode() - kFirst))];
+    if (!known) {
+        known = std::numeric_limits<qreal>::quiet_NaN();
+        const QString pair = QString(a) + b;
+        const std::optional<QGlyphRun> run = ShapedAlone(pair, m_font);
+        if (run && run->rawFont() == m_raw &&
+            run->glyphIndexes() == QList<quint32>{first->index, second->index}) {
+            const QList<QPointF> at = run->positions();
+            const qreal step = at[1].x() - at[0].x();
+            // A kerned pair is plain too, when its width is its step and the
+            // second's advance: the step carries the kerning.
+            if (at[0].x() == 0 && at[0].y() == at[1].y() &&
+                QFontMetricsF(m_font).horizontalAdvance(pair) == step + second->advance)
+                known = step;
+        }
+    }
+    if (std::isnan(*known)) return std::nullopt;
+    return *known;
+}
+
+template <class Visit>
+std::optional<qreal> TextSpeller::Walk(const QString& text, Visit visit) {
+    qreal x = 0;
+    qreal width = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const Glyph* g = CharOf(text[i]);
+        if (!g) return std::nullopt;
+        if (i > 0) {
+            const std::optional<qreal> step = Step(text[i - 1], text[i]);
+            if (!step) return std::nullopt;
+            x += *step;
+        }
+        visit(g->index, x);
+        width = x + g->advance;
+    }
+    return width;
+}
+
+std::optional<qreal> TextSpeller::Spell(const QString& text, QPointF origin, QList<quint32>& glyphs,
+                                        QList<QPointF>& positions) {
+    const qsizetype had = glyphs.size();
+    const std::optional<qreal> width = Walk(text, [&](quint32 glyph, qreal x) {
+        glyphs.append(glyph);
+        positions.append(origin + QPointF(x, 0));
+    });
+    if (!width) {
+        glyphs.resize(had);
+        positions.resize(had);
+    }
+    return width;
+}
+
+std::optional<qreal> TextSpeller::Width(const QString& text) {
+    return Walk(text, [](quint32, qreal) {});
+}
+
+void TextSpeller::Draw(QPainter& painter, const QList<quint32>& glyphs,
+                       const QList<QPointF>& positions) const {
+    if (glyphs.isEmpty()) return;
+    QGlyphRun run;
+    run.setRawFont(m_raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(), run);
 }
 
 }  // namespace mivora::ui

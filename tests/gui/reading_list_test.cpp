@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
@@ -227,6 +228,76 @@ TEST_F(ReadingListTest, TextWidthsAreTheWidthsQtMeasures) {
                 ASSERT_EQ(List().TextWidth(t), metrics.horizontalAdvance(t))
                     << t.toStdString() << " at " << size << " px";
     }
+}
+
+// Texts drawn from their pairs' shaping are the texts drawText draws: the same
+// glyphs at the same places, in the list's font and others, at fractional
+// baselines, and a text that cannot be placed that way is refused whole.
+TEST(TextSpellerTest, TextsPlacedFromPairsAreTheTextsDrawTextDraws) {
+    QStringList texts = {"1",    "11",   "4000",   "-95.0",   "195.0", "C",   "F",
+                         "----", "AV",   "To",     "LT",      "Wa",    "ff",  "ffi",
+                         "fl",   "1/7",  "..",     "W.A.V.E", "NO.",   "a b", "-1999.9",
+                         "0.00", "Lock", "UnLock", "OffLine", "MAX:",  "yT,", "(x)"};
+    for (int i = 0; i < 200; ++i) texts << QString::fromStdString(RowAt(i * 37).time);
+    for (int i = 0; i < 200; ++i)
+        texts << QString::number(i * 13 - 999) + "." + QString::number(i % 10);
+    const QStringList refused = {QString::fromUtf8("\u00b0C"), QString::fromUtf8("\u00e9t\u00e9"),
+                                 "tab\there"};
+    struct Face {
+        QFont font;
+        QColor pen;
+    };
+    const Face faces[] = {{ArialFont(12, 0, QFont::Medium), Qt::black},
+                          {ArialFont(11), QColor(0, 0, 255)},
+                          {ArialFont(17), Qt::white},
+                          {ArialBlackFont(19), QColor(0, 0, 255)},
+                          {ArialBlackFont(30, 13), Qt::red},
+                          {GraphTextFont(), Qt::black}};
+    int spelled = 0;
+    for (const Face& face : faces) {
+        TextSpeller speller(face.font);
+        const QFontMetricsF metrics(face.font);
+        for (const qreal fraction : {0.0, 0.25, 0.859375}) {
+            const QPointF at(3, 2 + metrics.ascent() + fraction);
+            for (const QString& text : texts) {
+                QList<quint32> glyphs;
+                QList<QPointF> positions;
+                const std::optional<qreal> width = speller.Spell(text, at, glyphs, positions);
+                if (!width) continue;
+                ++spelled;
+                ASSERT_EQ(*width, metrics.horizontalAdvance(text)) << text.toStdString();
+                ASSERT_EQ(speller.Width(text), width) << text.toStdString();
+                QImage drawn(static_cast<int>(*width) + 12, static_cast<int>(metrics.height()) + 8,
+                             QImage::Format_RGB32);
+                drawn.fill(QColor(120, 130, 140));
+                QImage spelledImage = drawn;
+                {
+                    QPainter p(&drawn);
+                    p.setFont(face.font);
+                    p.setPen(face.pen);
+                    p.drawText(at, text);
+                }
+                {
+                    QPainter p(&spelledImage);
+                    p.setPen(face.pen);
+                    speller.Draw(p, glyphs, positions);
+                }
+                ASSERT_EQ(Differences(spelledImage, drawn), "")
+                    << "\"" << text.toStdString() << "\" in " << face.font.family().toStdString()
+                    << " " << face.font.pixelSize() << " px, baseline +" << fraction;
+            }
+            for (const QString& text : refused) {
+                QList<quint32> glyphs{7};
+                QList<QPointF> positions{QPointF(1, 1)};
+                EXPECT_FALSE(speller.Spell(text, at, glyphs, positions)) << text.toStdString();
+                EXPECT_EQ(glyphs.size(), 1) << "a refused text appended glyphs";
+                EXPECT_EQ(positions.size(), 1);
+                EXPECT_FALSE(speller.Width(text));
+            }
+        }
+    }
+    // Nearly every text is plain Latin: the check compared real drawings.
+    EXPECT_GT(spelled, 6 * 3 * 400);
 }
 
 TEST_F(ReadingListTest, ARowAppendedAtTheBottomIsTheOnlyRowPainted) {
