@@ -54,8 +54,9 @@ class SteadyScrollBar final : public QScrollBar {
         if (m_painted && *m_painted == now) return;
         if (m_painted && m_painted->size == now.size && m_painted->atMinimum == now.atMinimum &&
             m_painted->atMaximum == now.atMaximum) {
-            // The handle's old and new places, with the style's frame around it.
-            m_asked = m_painted->handle.united(now.handle).adjusted(-2, -2, 2, 2) & rect();
+            // What lies between the handle's old and new places, with the style's
+            // frame around it.
+            m_asked = Between(m_painted->handle, now.handle).adjusted(-2, -2, 2, 2) & rect();
         } else {
             m_asked = rect();
         }
@@ -83,6 +84,28 @@ class SteadyScrollBar final : public QScrollBar {
     }
 
   private:
+    // The part of the bar a handle moved from `a` to `b` may change. A handle
+    // that keeps one end (a list growing at its end) changes only at the other:
+    // its face is shaded across the bar, not along it.
+    static QRect Between(const QRect& a, const QRect& b) {
+        if (a.left() == b.left() && a.right() == b.right()) {
+            if (a.bottom() == b.bottom())
+                return QRect(a.left(), qMin(a.top(), b.top()), a.width(),
+                             qAbs(a.top() - b.top()) + 1);
+            if (a.top() == b.top())
+                return QRect(a.left(), qMin(a.bottom(), b.bottom()), a.width(),
+                             qAbs(a.bottom() - b.bottom()) + 1);
+        } else if (a.top() == b.top() && a.bottom() == b.bottom()) {
+            if (a.right() == b.right())
+                return QRect(qMin(a.left(), b.left()), a.top(), qAbs(a.left() - b.left()) + 1,
+                             a.height());
+            if (a.left() == b.left())
+                return QRect(qMin(a.right(), b.right()), a.top(), qAbs(a.right() - b.right()) + 1,
+                             a.height());
+        }
+        return a.united(b);
+    }
+
     // What a value or range decides of the bar's pixels.
     struct Look {
         QRect handle;

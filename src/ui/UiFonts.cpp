@@ -8,10 +8,10 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <QRect>
-#include <QStaticText>
 #include <QStringList>
 #include <QTextLayout>
 #include <QVarLengthArray>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -87,8 +87,8 @@ struct FontFacts {
     QFont font;
     int drop = -1;                  // StandInDrop, -1 until measured
     QHash<QString, QRect> reaches;  // TextReach by text
-    QHash<QString, QStaticText> layouts;
-    QHash<QString, QList<QGlyphRun>> runs;  // for faces drawn as outlines
+    QHash<QString, QList<QGlyphRun>> runs;
+    std::optional<TextSpeller> speller;
     // Glyphs drawn as outlines, filled once per place on the device and pen.
     std::map<GlyphKey, FilledGlyph> glyphs;
 };
@@ -130,34 +130,23 @@ int StandInDrop(const QFont& font) {
 
 namespace {
 
-// Where a text may set pixels when drawn with its cell's top-left corner at
-// (0, 0): the glyphs' bounds and the advance box, widened for antialiasing.
-// Laid out once per font and text.
-QRect TextReach(FontFacts& facts, const QString& text) {
-    return KeptFor(facts.reaches, text, [&] {
-        const QFontMetrics fm(facts.font);
-        const QRect ink = fm.boundingRect(text).translated(0, fm.ascent());
-        return (ink | QRect(0, 0, fm.horizontalAdvance(text), fm.height())).adjusted(-3, -3, 3, 3);
-    });
-}
-
-// `text` shaped once for `font`: the panels draw few texts again and again, and
-// shaping is most of what drawing one costs.
-const QStaticText& LaidOut(FontFacts& facts, const QString& text) {
-    return KeptFor(facts.layouts, text, [&] {
-        QStaticText laidOut(text);
-        laidOut.setTextFormat(Qt::PlainText);
-        laidOut.prepare(QTransform(), facts.font);
-        return laidOut;
-    });
-}
-
-// Qt fills the outlines of glyphs over this size on every draw instead of keeping
-// them rendered, which makes a big reading the dearest text of a repaint.
-constexpr int kLargestCachedGlyph = 64;
-
+// `text`'s glyphs as laid out with its cell's top-left corner at (0, 0), shaped
+// once per font and text: the panels draw few texts again and again, and shaping
+// is most of what drawing one costs. A new text of printable ASCII is placed from
+// its pairs' shaping.
 const QList<QGlyphRun>& RunsOf(FontFacts& facts, const QString& text) {
     return KeptFor(facts.runs, text, [&] {
+        if (!facts.speller) facts.speller.emplace(facts.font);
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        if (facts.speller->Spell(text, QPointF(0, QFontMetricsF(facts.font).ascent()), glyphs,
+                                 positions)) {
+            QGlyphRun run;
+            run.setRawFont(facts.speller->RawFont());
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            return QList<QGlyphRun>{run};
+        }
         QTextLayout layout(text, facts.font);
         layout.beginLayout();
         layout.createLine();
@@ -165,6 +154,28 @@ const QList<QGlyphRun>& RunsOf(FontFacts& facts, const QString& text) {
         return layout.glyphRuns();
     });
 }
+
+// Where a text may set pixels when drawn with its cell's top-left corner at
+// (0, 0): the glyphs' bounds and the advance box, widened for antialiasing.
+QRect TextReach(FontFacts& facts, const QString& text) {
+    return KeptFor(facts.reaches, text, [&] {
+        const QFontMetrics fm(facts.font);
+        QRectF ink;
+        for (const QGlyphRun& run : RunsOf(facts, text)) {
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < glyphs.size(); ++i)
+                ink |= run.rawFont().boundingRect(glyphs[i]).translated(positions[i]);
+        }
+        const std::optional<qreal> width = facts.speller->Width(text);
+        const int advance = width ? qCeil(*width) : fm.horizontalAdvance(text);
+        return (ink.toAlignedRect() | QRect(0, 0, advance, fm.height())).adjusted(-3, -3, 3, 3);
+    });
+}
+
+// Qt fills the outlines of glyphs over this size on every draw instead of keeping
+// them rendered, which makes a big reading the dearest text of a repaint.
+constexpr int kLargestCachedGlyph = 64;
 
 // `outline`'s pixels in `pen`, filled on a canvas from the device's origin through
 // the painter's own transform, so that every point is rounded as it is there.
@@ -269,7 +280,7 @@ void DrawCellText(QPainter& painter, int x, int y, const QString& text) {
         painter.testRenderHint(QPainter::TextAntialiasing) &&
         painter.pen().style() == Qt::SolidLine)
         if (DrawOutlineText(painter, facts, QPointF(x, top), text)) return;
-    painter.drawStaticText(QPoint(x, top), LaidOut(facts, text));
+    for (const QGlyphRun& run : RunsOf(facts, text)) painter.drawGlyphRun(QPointF(x, top), run);
 }
 
 namespace {

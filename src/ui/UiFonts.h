@@ -40,6 +40,7 @@ class TextSpeller {
   public:
     explicit TextSpeller(const QFont& font);
     const QFont& Font() const { return m_font; }
+    const QRawFont& RawFont() const { return m_raw; }
 
     // Appends `text`'s glyphs and their positions, for a baseline starting at
     // `origin`, and gives the text's width; nothing (and nothing appended) for a

@@ -422,9 +422,10 @@ TEST_F(ReadingListTest, ScrollBarsRepaintOnlyWhenTheyShowSomethingNew) {
     Append(5);
     EXPECT_EQ(vertical.events, 5);
     EXPECT_EQ(horizontal.events, 0);
-    // The handle and the groove beside it, not the arrows.
+    // The handle's moving end and the groove it uncovered, not the arrows nor
+    // the rest of the handle.
     const QRect bar = List().verticalScrollBar()->rect();
-    EXPECT_LT(vertical.painted.boundingRect().height(), bar.height() - 20);
+    EXPECT_LT(vertical.painted.boundingRect().height(), bar.height() / 4);
     EXPECT_EQ(Differences(OnScreen(List()), FreshPaint()), "") << "short list";
 }
 
