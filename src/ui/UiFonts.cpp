@@ -321,10 +321,11 @@ std::optional<qreal> TextSpeller::Step(QChar a, QChar b) {
     const Glyph* first = CharOf(a);
     const Glyph* second = CharOf(b);
     if (!first || !second) return std::nullopt;
-    std::optional<qreal>& known =
+    if (m_steps.empty()) m_steps.assign(kCount * kCount, kUnshaped);
+    float& known =
         m_steps[static_cast<std::size_t>((a.unicode() - kFirst) * kCount + (b.unicode() - kFirst))];
-    if (!known) {
-        known = std::numeric_limits<qreal>::quiet_NaN();
+    if (known == kUnshaped) {
+        known = std::numeric_limits<float>::quiet_NaN();
         const QString pair = QString(a) + b;
         const std::optional<QGlyphRun> run = ShapedAlone(pair, m_font);
         if (run && run->rawFont() == m_raw &&
@@ -334,12 +335,13 @@ std::optional<qreal> TextSpeller::Step(QChar a, QChar b) {
             // A kerned pair is plain too, when its width is its step and the
             // second's advance: the step carries the kerning.
             if (at[0].x() == 0 && at[0].y() == at[1].y() &&
-                QFontMetricsF(m_font).horizontalAdvance(pair) == step + second->advance)
-                known = step;
+                QFontMetricsF(m_font).horizontalAdvance(pair) == step + second->advance &&
+                static_cast<float>(step) == step)
+                known = static_cast<float>(step);
         }
     }
-    if (std::isnan(*known)) return std::nullopt;
-    return *known;
+    if (std::isnan(known)) return std::nullopt;
+    return qreal{known};
 }
 
 template <class Visit>

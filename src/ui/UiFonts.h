@@ -7,7 +7,9 @@
 #include <QRawFont>
 #include <QString>
 #include <array>
+#include <limits>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -72,8 +74,10 @@ class TextSpeller {
     QFont m_font;
     QRawFont m_raw;
     std::array<std::optional<Glyph>, kCount> m_chars;
-    // NaN: not plain; unset: not shaped yet.
-    std::array<std::optional<qreal>, kCount * kCount> m_steps;
+    // Steps of the pairs by their characters, made at the first: NaN for a pair
+    // that is not plain, kUnshaped until shaped (a step is a multiple of 1/64 px).
+    static constexpr float kUnshaped = std::numeric_limits<float>::infinity();
+    std::vector<float> m_steps;
 };
 
 }  // namespace mivora::ui
