@@ -285,8 +285,7 @@ void CMVView::paintEvent(QPaintEvent* event) {
     const QRegion asked = event->region();
     const bool drawn = (asked - m_drawn).isEmpty();
     m_drawn = QRegion();
-    const bool whole = (visibleRegion() - asked).isEmpty();
-    if (m_screen.size() != size() || (whole && !drawn)) DrawGraph();
+    if (m_screen.size() != size() || (!drawn && (visibleRegion() - asked).isEmpty())) DrawGraph();
     QPainter painter(this);
     paintGraph(painter, asked);
 }

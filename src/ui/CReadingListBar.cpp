@@ -464,6 +464,14 @@ void CReadingList::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
+// What every row of one paint shares: looked up once, not per row.
+struct CReadingList::RowLook {
+    QPalette::ColorGroup group;
+    int margin;          // the room left and right of a cell's text, as item views leave it
+    qreal baselineDown;  // from a row's top
+    QColor grid;
+};
+
 void CReadingList::paintEvent(QPaintEvent* event) {
     if (m_rows.empty()) return;
     const QRect dirty = event->rect();
@@ -471,8 +479,17 @@ void CReadingList::paintEvent(QPaintEvent* event) {
     const int top = qMax(0, first + dirty.top() / kRowHeight);
     const int bottom = qMin(RowCount() - 1, first + dirty.bottom() / kRowHeight);
     if (top > bottom) return;
+    const QFontMetricsF metrics(font());
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    const RowLook look{
+        GroupOf(*this), style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1,
+        // The text's line centred in the cell in whole pixels, as item views place it.
+        ((kRowHeight - 1) - static_cast<int>(std::ceil(metrics.height()))) / 2 + metrics.ascent(),
+        QColor::fromRgba(
+            static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)))};
     QPainter painter(viewport());
-    for (int row = top; row <= bottom; ++row) PaintRow(painter, row, dirty);
+    for (int row = top; row <= bottom; ++row) PaintRow(painter, row, dirty, look);
 }
 
 TextSpeller& CReadingList::Speller() const {
@@ -488,67 +505,69 @@ qreal CReadingList::TextWidth(const QString& text) const {
     return *m_advances.insert(text, QFontMetricsF(font()).horizontalAdvance(text));
 }
 
-void CReadingList::PaintRow(QPainter& painter, int row, const QRect& dirty) const {
-    const QPalette::ColorGroup group = GroupOf(*this);
+void CReadingList::PaintRow(QPainter& painter, int row, const QRect& dirty,
+                            const RowLook& look) const {
     const QPalette& colours = palette();
     const bool selected = row == m_selected;
     const int y = RowRect(row).top();
     const int left = -HorizontalOffset();
-    // The room left and right of a cell's text, as item views leave it.
-    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    const QFontMetricsF metrics(font());
-    // The text's line centred in the cell in whole pixels, as item views place it.
-    const qreal baseline = y +
-                           ((kRowHeight - 1) - static_cast<int>(std::ceil(metrics.height()))) / 2 +
-                           metrics.ascent();
+    const qreal baseline = y + look.baselineDown;
     const Row& texts = m_rows[static_cast<std::size_t>(row)];
     TextSpeller& speller = Speller();
+    // The texts of a row that is not selected go out as one run of glyphs.
     QList<quint32> glyphs;
     QList<QPointF> positions;
 
-    painter.setPen(colours.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    painter.setPen(
+        colours.color(look.group, selected ? QPalette::HighlightedText : QPalette::Text));
     int x = left;
     for (int c = 0; c < kColumns; ++c) {
         // The cell without its grid line at the right and the bottom.
         const QRect cell(x, y, ColumnWidth(c) - 1, kRowHeight - 1);
         x += ColumnWidth(c);
         if (cell.left() > dirty.right() || cell.right() + 1 < dirty.left()) continue;
-        if (selected) painter.fillRect(cell, colours.brush(group, QPalette::Highlight));
-        const int room = cell.width() - 2 * margin;
+        if (selected) painter.fillRect(cell, colours.brush(look.group, QPalette::Highlight));
+        const int room = cell.width() - 2 * look.margin;
         const QString& text = texts[static_cast<std::size_t>(c)];
-        const QPointF at(cell.left() + margin, baseline);
-        glyphs.clear();
-        positions.clear();
+        const QPointF at(cell.left() + look.margin, baseline);
+        const qsizetype had = glyphs.size();
         const std::optional<qreal> width = speller.Spell(text, at, glyphs, positions);
-        if (width && *width <= room)
-            speller.Draw(painter, glyphs, positions);
-        else if (TextWidth(text) <= room)
-            painter.drawText(at, text);
-        else
-            painter.drawText(at, metrics.elidedText(text, Qt::ElideRight, room));
+        if (width && *width <= room) {
+            if (selected) {
+                speller.Draw(painter, glyphs, positions);
+                glyphs.clear();
+                positions.clear();
+            }
+        } else {
+            glyphs.resize(had);
+            positions.resize(had);
+            if (TextWidth(text) <= room)
+                painter.drawText(at, text);
+            else
+                painter.drawText(at, QFontMetricsF(font()).elidedText(text, Qt::ElideRight, room));
+        }
         if (selected && c == m_currentColumn && hasFocus()) {
             QStyleOptionFocusRect focus;
             focus.initFrom(this);
             focus.rect = cell;
             focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-            focus.backgroundColor = colours.color(group, QPalette::Highlight);
+            focus.backgroundColor = colours.color(look.group, QPalette::Highlight);
             style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-            painter.setPen(colours.color(group, QPalette::HighlightedText));
+            painter.setPen(colours.color(look.group, QPalette::HighlightedText));
         }
     }
+    speller.Draw(painter, glyphs, positions);
 
-    QStyleOptionViewItem option;
-    option.initFrom(this);
-    const QColor grid = QColor::fromRgba(
-        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
-    painter.setPen(grid);
+    painter.setPen(look.grid);
     const int bottom = y + kRowHeight - 1;
-    painter.drawLine(left, bottom, left + ColumnsWidth() - 1, bottom);
+    QLine lines[kColumns + 1];
+    lines[0] = QLine(left, bottom, left + ColumnsWidth() - 1, bottom);
     x = left;
     for (int c = 0; c < kColumns; ++c) {
         x += ColumnWidth(c);
-        painter.drawLine(x - 1, y, x - 1, bottom);
+        lines[c + 1] = QLine(x - 1, y, x - 1, bottom);
     }
+    painter.drawLines(lines, kColumns + 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -90,7 +90,8 @@ class CReadingList final : public QAbstractScrollArea {
     void UpdateHeaderHeight();
     int ColumnAt(int x) const;
     int HorizontalOffset() const;
-    void PaintRow(QPainter& painter, int row, const QRect& dirty) const;
+    struct RowLook;
+    void PaintRow(QPainter& painter, int row, const QRect& dirty, const RowLook& look) const;
 
     std::vector<Row> m_rows;
     int m_selected = -1;
