@@ -39,8 +39,8 @@ int TruncInt(double v, int lo, int hi) {
 
 constexpr int kIndexLimit = 1000000;
 
-// As printf's "%d" and "%.2f" write them (to_chars is defined so), at a fraction
-// of the cost: every drawing writes all the labels.
+// As printf's "%d" writes it (to_chars is defined so), at a fraction of the
+// cost: every drawing writes all the labels.
 void FormatInt(std::string& out, int v) {
     char buf[16];
     const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
@@ -218,15 +218,7 @@ struct PendingNumber {
 }  // namespace
 
 void FormatValueLabel(std::string& out, float v) {
-    char buf[64];
-    const std::to_chars_result r =
-        std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 2);
-    if (r.ec == std::errc()) {
-        out.assign(buf, r.ptr);
-        return;
-    }
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
-    out.assign(buf);
+    FormatFixed(out, static_cast<double>(v), 2);
 }
 
 int TruncPixel(double v) {

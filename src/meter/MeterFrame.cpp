@@ -1,6 +1,6 @@
 #include "meter/MeterFrame.h"
 
-#include <cstdio>
+#include "record/MeasurementRecord.h"
 
 namespace mivora {
 
@@ -23,9 +23,7 @@ bool DecodeMeterFrame(const std::uint8_t* pBytes, std::size_t nCount, MeterFrame
 
     frame.nEmissivity = (b2 - 0x34) * 16 + b3;
     const float fEmissivity = static_cast<float>(frame.nEmissivity) * 0.01f;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(fEmissivity));
-    frame.strEmissivity = buf;
+    FormatFixed(frame.strEmissivity, static_cast<double>(fEmissivity), 2);
 
     frame.nRawReading = b6 * 4096 + b7 * 256 + b4 * 16 + b5 - 0x78560;
     // The product is formed in double precision and rounded once to single.

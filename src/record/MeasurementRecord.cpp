@@ -1,6 +1,7 @@
 #include "record/MeasurementRecord.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 
@@ -51,10 +52,24 @@ int MeasurementRecord::ScreenInSeries() const {
     return std::clamp(m_nScreenCount, 0, static_cast<int>(std::min<std::size_t>(size, INT_MAX)));
 }
 
+void FormatFixed(std::string& out, double value, int decimals) {
+    // Any double in fixed notation with a few decimals fits: the largest has 309
+    // digits before the point.
+    char buf[400];
+    const std::to_chars_result r =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (r.ec == std::errc()) {
+        out.assign(buf, r.ptr);
+        return;
+    }
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    out.assign(buf);
+}
+
 std::string FormatReading(float value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(value));
-    return buf;
+    std::string text;
+    FormatFixed(text, static_cast<double>(value), 1);
+    return text;
 }
 
 std::string ValueText(float value) {

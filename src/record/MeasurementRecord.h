@@ -87,6 +87,10 @@ int SampleIntervalMs(int index);
 // "Auto", "2s", ... "60min"; the list entry texts in index order.
 const std::vector<std::string>& IntervalNames();
 
+// `value` with `decimals` digits after the point, exactly as printf's "%.Nf"
+// writes it (infinities and NaNs included) into `out`; printf's own formatting
+// is the dearest part of a reading's texts.
+void FormatFixed(std::string& out, double value, int decimals);
 // A reading as every text shows it: "%.1f" (negative zero keeps its sign).
 std::string FormatReading(float value);
 // The DATA text of a listing or table row: "%.1f", or "----" for the marker.

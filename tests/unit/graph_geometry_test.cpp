@@ -91,11 +91,25 @@ TEST(ValueLabel, IsWrittenAsPrintfWritesIt) {
                          std::numeric_limits<float>::quiet_NaN(),
                          -std::numeric_limits<float>::quiet_NaN()};
     std::string label = "left over";
+    std::string fixed = "left over";
     for (const float v : odd) {
-        char expected[64];
+        char expected[400];
         std::snprintf(expected, sizeof expected, "%.2f", static_cast<double>(v));
         FormatValueLabel(label, v);
         EXPECT_EQ(label, expected) << v;
+        // The readings' and the emissivity's texts come from the same writer.
+        for (const int decimals : {0, 1, 2, 3}) {
+            std::snprintf(expected, sizeof expected, "%.*f", decimals, static_cast<double>(v));
+            FormatFixed(fixed, static_cast<double>(v), decimals);
+            EXPECT_EQ(fixed, expected) << v << " with " << decimals << " decimals";
+        }
+    }
+    // Doubles beyond any float, whose fixed notation runs to 309 digits.
+    for (const double v : {DBL_MAX, -DBL_MAX, 1e300, 0.05, 0.15, 0.25, 2.5e-8}) {
+        char expected[400];
+        std::snprintf(expected, sizeof expected, "%.1f", v);
+        FormatFixed(fixed, v, 1);
+        EXPECT_EQ(fixed, expected) << v;
     }
 }
 
