@@ -85,6 +85,8 @@ using GlyphKey = std::tuple<QString, quint32, qreal, qreal, QRgb>;
 // (few, and equal fonts mostly share their data; paints run on the GUI thread only).
 struct FontFacts {
     QFont font;
+    qreal ascent;                   // where a cell's baseline lies
+    int height;                     // a cell's height in whole pixels
     int drop = -1;                  // StandInDrop, -1 until measured
     QHash<QString, QRect> reaches;  // TextReach by text
     QHash<QString, QList<QGlyphRun>> runs;
@@ -99,16 +101,18 @@ FontFacts& FactsOf(const QFont& font) {
                                     [&font](const FontFacts& f) { return f.font == font; });
     if (known != fonts.end()) return *known;
     if (fonts.size() >= 16) fonts.clear();
-    fonts.push_back(FontFacts{font, -1, {}, {}, {}, {}});
+    fonts.push_back(FontFacts{
+        font, QFontMetricsF(font).ascent(), QFontMetrics(font).height(), -1, {}, {}, {}, {}});
     return fonts.back();
 }
 
-// What `make` gives for `text`, made once and kept in `known` (up to 512 texts).
+// What `make` gives for `text`, made once and kept in `known` (up to 2048 texts:
+// a slow signal shows some hundreds of readings over and over).
 template <class T, class Make>
 const T& KeptFor(QHash<QString, T>& known, const QString& text, Make make) {
     const auto it = known.constFind(text);
     if (it != known.constEnd()) return *it;
-    if (known.size() >= 512) known.clear();
+    if (known.size() >= 2048) known.clear();
     return *known.insert(text, make());
 }
 
@@ -139,8 +143,7 @@ const QList<QGlyphRun>& RunsOf(FontFacts& facts, const QString& text) {
         if (!facts.speller) facts.speller.emplace(facts.font);
         QList<quint32> glyphs;
         QList<QPointF> positions;
-        if (facts.speller->Spell(text, QPointF(0, QFontMetricsF(facts.font).ascent()), glyphs,
-                                 positions)) {
+        if (facts.speller->Spell(text, QPointF(0, facts.ascent), glyphs, positions)) {
             QGlyphRun run;
             run.setRawFont(facts.speller->RawFont());
             run.setGlyphIndexes(glyphs);
@@ -159,7 +162,6 @@ const QList<QGlyphRun>& RunsOf(FontFacts& facts, const QString& text) {
 // (0, 0): the glyphs' bounds and the advance box, widened for antialiasing.
 QRect TextReach(FontFacts& facts, const QString& text) {
     return KeptFor(facts.reaches, text, [&] {
-        const QFontMetrics fm(facts.font);
         QRectF ink;
         for (const QGlyphRun& run : RunsOf(facts, text)) {
             const QList<quint32> glyphs = run.glyphIndexes();
@@ -168,8 +170,9 @@ QRect TextReach(FontFacts& facts, const QString& text) {
                 ink |= run.rawFont().boundingRect(glyphs[i]).translated(positions[i]);
         }
         const std::optional<qreal> width = facts.speller->Width(text);
-        const int advance = width ? qCeil(*width) : fm.horizontalAdvance(text);
-        return (ink.toAlignedRect() | QRect(0, 0, advance, fm.height())).adjusted(-3, -3, 3, 3);
+        const int advance =
+            width ? qCeil(*width) : QFontMetrics(facts.font).horizontalAdvance(text);
+        return (ink.toAlignedRect() | QRect(0, 0, advance, facts.height)).adjusted(-3, -3, 3, 3);
     });
 }
 
