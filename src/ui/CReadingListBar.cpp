@@ -388,7 +388,8 @@ void CReadingList::scrollContentsBy(int dx, int dy) {
 void CReadingList::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         m_advances.clear();
-        m_speller.reset();
+        // Made now rather than at the first row: it shapes the digits' pairs.
+        m_speller.emplace(font());
         UpdateHeaderHeight();
     }
     QAbstractScrollArea::changeEvent(event);

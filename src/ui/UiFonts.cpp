@@ -299,7 +299,13 @@ std::optional<QGlyphRun> ShapedAlone(const QString& text, const QFont& font) {
 }
 }  // namespace
 
-TextSpeller::TextSpeller(const QFont& font) : m_font(font), m_raw(QRawFont::fromFont(font)) {}
+TextSpeller::TextSpeller(const QFont& font) : m_font(font), m_raw(QRawFont::fromFont(font)) {
+    // Readings, counts and times are made of these: shaped now, so that the
+    // first readings are drawn as cheaply as the later ones.
+    const QString common = QStringLiteral("0123456789.-:/ ");
+    for (const QChar a : common)
+        for (const QChar b : common) Step(a, b);
+}
 
 const TextSpeller::Glyph* TextSpeller::CharOf(QChar c) {
     const int at = c.unicode() - kFirst;

@@ -40,6 +40,7 @@ void DrawCellText(QPainter& painter, int x, int y, const QString& text);
 // a text anew is most of what drawing a short one costs.
 class TextSpeller {
   public:
+    // Shapes the pairs of digits and the signs between them at once.
     explicit TextSpeller(const QFont& font);
     const QFont& Font() const { return m_font; }
     const QRawFont& RawFont() const { return m_raw; }
