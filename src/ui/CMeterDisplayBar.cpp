@@ -112,8 +112,18 @@ void CMeterDisplayBar::paintEvent(QPaintEvent* event) {
     const mivora::MeterState& s = m_view.State();
     QPainter p(this);
     p.setClipRegion(event->region());
+    // A live reading changes the lamp and the reading screen alone. Each is one
+    // opaque fill with nothing but its own texts over it, so a repaint inside
+    // them paints them alone.
+    const QRegion& asked = event->region();
+    if ((asked - AreaRect(mivora::DisplayArea::Reading) - AreaRect(mivora::DisplayArea::DataInput))
+            .isEmpty()) {
+        if (asked.intersects(AreaRect(mivora::DisplayArea::DataInput))) PaintLamp(p, s);
+        if (asked.intersects(AreaRect(mivora::DisplayArea::Reading))) PaintReadingScreen(p, s);
+        return;
+    }
     const QColor face = palette().color(QPalette::Button);
-    for (const QRect& rect : event->region()) p.fillRect(rect, face);
+    for (const QRect& rect : asked) p.fillRect(rect, face);
     PaintGroupBoxes(p);
     // Drawn in this order: each part covers what lies under it.
     PaintLinkStrip(p, s);
@@ -139,7 +149,11 @@ void CMeterDisplayBar::PaintLinkStrip(QPainter& p, const mivora::MeterState& s) 
     DrawCellText(p, 80, 8, QString::number(s.m_nComPort));
     DrawCellText(p, 129, 8, s.m_bOnLine ? "OnLine" : "OffLine");
     DrawCellText(p, 228, 8, "DataInput");
-    // The DataInput lamp.
+    PaintLamp(p, s);
+}
+
+void CMeterDisplayBar::PaintLamp(QPainter& p, const mivora::MeterState& s) const {
+    // The DataInput lamp: its whole area.
     p.fillRect(342, 13, 17, 17, s.m_bDataBlink ? kBlue : kRed);
 }
 
@@ -154,6 +168,11 @@ void CMeterDisplayBar::PaintReading(QPainter& p, const mivora::MeterState& s) co
     DrawCellText(p, 656, 38, "MAX/MIN");
     // Emissivity and reading screens.
     p.fillRect(16, 68, 150, 30, Qt::black);
+    PaintReadingScreen(p, s);
+}
+
+void CMeterDisplayBar::PaintReadingScreen(QPainter& p, const mivora::MeterState& s) const {
+    // The reading area whole, and the only texts drawn over it.
     p.fillRect(172, 68, 382, 60, Qt::black);
     p.setFont(m_fontReading);
     p.setPen(kRed);

@@ -44,7 +44,9 @@ class CMeterDisplayBar : public QWidget {
   private:
     void PaintGroupBoxes(QPainter& painter) const;
     void PaintLinkStrip(QPainter& p, const mivora::MeterState& s) const;
+    void PaintLamp(QPainter& p, const mivora::MeterState& s) const;
     void PaintReading(QPainter& p, const mivora::MeterState& s) const;
+    void PaintReadingScreen(QPainter& p, const mivora::MeterState& s) const;
     void PaintExtremes(QPainter& p, const mivora::MeterState& s) const;
     void PaintStatusLine(QPainter& p, const mivora::MeterState& s, const QColor& face) const;
 
