@@ -112,16 +112,8 @@ void CMeterDisplayBar::paintEvent(QPaintEvent* event) {
     const mivora::MeterState& s = m_view.State();
     QPainter p(this);
     p.setClipRegion(event->region());
-    // A live reading changes the lamp and the reading screen alone. Each is one
-    // opaque fill with nothing but its own texts over it, so a repaint inside
-    // them paints them alone.
     const QRegion& asked = event->region();
-    if ((asked - AreaRect(mivora::DisplayArea::Reading) - AreaRect(mivora::DisplayArea::DataInput))
-            .isEmpty()) {
-        if (asked.intersects(AreaRect(mivora::DisplayArea::DataInput))) PaintLamp(p, s);
-        if (asked.intersects(AreaRect(mivora::DisplayArea::Reading))) PaintReadingScreen(p, s);
-        return;
-    }
+    if (PaintScreensOnly(p, asked, s)) return;
     const QColor face = palette().color(QPalette::Button);
     for (const QRect& rect : asked) p.fillRect(rect, face);
     PaintGroupBoxes(p);
@@ -133,6 +125,29 @@ void CMeterDisplayBar::paintEvent(QPaintEvent* event) {
     p.setFont(m_fontClock);
     p.setPen(kYellow);
     DrawCellText(p, 373, 6, m_strClock);
+}
+
+bool CMeterDisplayBar::PaintScreensOnly(QPainter& p, const QRegion& asked,
+                                        const mivora::MeterState& s) const {
+    // What a live reading changes: the lamp, the reading, MAX and MIN. Each is
+    // one opaque fill of its whole area with nothing but its own texts over it,
+    // so a repaint inside them paints them alone.
+    using Paint = void (CMeterDisplayBar::*)(QPainter&, const mivora::MeterState&) const;
+    struct Screen {
+        mivora::DisplayArea area;
+        Paint paint;
+    };
+    static const Screen screens[] = {
+        {mivora::DisplayArea::DataInput, &CMeterDisplayBar::PaintLamp},
+        {mivora::DisplayArea::Reading, &CMeterDisplayBar::PaintReadingScreen},
+        {mivora::DisplayArea::Max, &CMeterDisplayBar::PaintMaxScreen},
+        {mivora::DisplayArea::Min, &CMeterDisplayBar::PaintMinScreen}};
+    QRegion rest = asked;
+    for (const Screen& screen : screens) rest -= AreaRect(screen.area);
+    if (!rest.isEmpty()) return false;
+    for (const Screen& screen : screens)
+        if (asked.intersects(AreaRect(screen.area))) (this->*screen.paint)(p, s);
+    return true;
 }
 
 // A text position is the top-left corner of its cell; the heavy face's glyphs
@@ -181,16 +196,25 @@ void CMeterDisplayBar::PaintReadingScreen(QPainter& p, const mivora::MeterState&
 }
 
 void CMeterDisplayBar::PaintExtremes(QPainter& p, const mivora::MeterState& s) const {
-    p.fillRect(641, 73, 208, 35, Qt::white);
-    p.fillRect(641, 115, 208, 35, Qt::white);
+    PaintMaxScreen(p, s);
+    PaintMinScreen(p, s);
     p.setFont(m_fontCaption);
     p.setPen(Qt::black);
     DrawCellText(p, 580, 80, "MAX:");
     DrawCellText(p, 580, 120, "MIN:");
-    // Red beyond a limit; equality counts as inside the limits.
+}
+
+// Red beyond a limit; equality counts as inside the limits.
+void CMeterDisplayBar::PaintMaxScreen(QPainter& p, const mivora::MeterState& s) const {
+    p.fillRect(641, 73, 208, 35, Qt::white);
     p.setFont(m_fontValue);
     p.setPen(static_cast<float>(m_view.AlarmHigh()) < s.m_fDisplayMax ? kRed : QColor(Qt::black));
     DrawCellText(p, 680, 70, Q(s.m_strMaxText));
+}
+
+void CMeterDisplayBar::PaintMinScreen(QPainter& p, const mivora::MeterState& s) const {
+    p.fillRect(641, 115, 208, 35, Qt::white);
+    p.setFont(m_fontValue);
     p.setPen(static_cast<float>(m_view.AlarmLow()) > s.m_fDisplayMin ? kRed : QColor(Qt::black));
     DrawCellText(p, 680, 110, Q(s.m_strMinText));
 }
@@ -199,6 +223,7 @@ void CMeterDisplayBar::PaintStatusLine(QPainter& p, const mivora::MeterState& s,
                                        const QColor& face) const {
     // Mode and emissivity value.
     p.fillRect(65, 104, 98, 38, face);
+    p.setFont(m_fontValue);
     p.setPen(kRed);
     DrawCellText(p, 65, 94, Q(s.m_strMode));
     DrawCellText(p, 65, 60, Q(s.m_strEmissivity));

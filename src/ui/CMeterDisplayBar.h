@@ -48,6 +48,10 @@ class CMeterDisplayBar : public QWidget {
     void PaintReading(QPainter& p, const mivora::MeterState& s) const;
     void PaintReadingScreen(QPainter& p, const mivora::MeterState& s) const;
     void PaintExtremes(QPainter& p, const mivora::MeterState& s) const;
+    void PaintMaxScreen(QPainter& p, const mivora::MeterState& s) const;
+    void PaintMinScreen(QPainter& p, const mivora::MeterState& s) const;
+    // Paints the asked region from the screens alone when it lies in them.
+    bool PaintScreensOnly(QPainter& p, const QRegion& asked, const mivora::MeterState& s) const;
     void PaintStatusLine(QPainter& p, const mivora::MeterState& s, const QColor& face) const;
 
     QFont m_fontReading, m_fontStatus, m_fontClock, m_fontCaption, m_fontValue;

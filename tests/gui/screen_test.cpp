@@ -228,8 +228,9 @@ TEST_F(ScreenTest, TextsDrawnFromWhatIsKeptAreTheTextsDrawnAfresh) {
     }
 }
 
-// A repaint of any small part of the panel gives that part's pixels exactly as a
-// whole repaint does: texts left out of a small repaint never held any of them.
+// A repaint of any small part of the panel, or of the areas a live reading
+// changes, gives those pixels exactly as a whole repaint does: texts and fills
+// left out of a small repaint never held any of them.
 TEST_F(ScreenTest, ASmallRepaintAnywhereGivesTheWholeRepaintsPixels) {
     SwitchOn();
     Send(1234, kStatusCelsius, kMode[1], 47);
@@ -257,6 +258,24 @@ TEST_F(ScreenTest, ASmallRepaintAnywhereGivesTheWholeRepaintsPixels) {
         }
     }
     EXPECT_EQ(compared, d.width() * d.height());
+
+    // What a live reading repaints, each area alone and together, to their edges.
+    const QRect lamp = CMeterDisplayBar::AreaRect(DisplayArea::DataInput);
+    const QRect reading = CMeterDisplayBar::AreaRect(DisplayArea::Reading);
+    const QRect max = CMeterDisplayBar::AreaRect(DisplayArea::Max);
+    const QRect min = CMeterDisplayBar::AreaRect(DisplayArea::Min);
+    const QRegion live[] = {
+        lamp, reading, max, min, QRegion(lamp) + reading, QRegion(lamp) + reading + max + min};
+    for (const QRegion& region : live) {
+        QImage partial = whole;
+        {
+            QPainter p(&partial);
+            for (const QRect& r : region) p.fillRect(r, stale);
+        }
+        d.render(&partial, region.boundingRect().topLeft(), region);
+        EXPECT_EQ(partial, whole) << "a repaint of " << region.rectCount() << " areas from "
+                                  << region.boundingRect().x() << ", " << region.boundingRect().y();
+    }
 }
 
 // Mode, emissivity, MAX and MIN redrawn by area only leave nothing stale behind.
