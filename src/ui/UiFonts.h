@@ -75,8 +75,8 @@ class TextSpeller {
     QFont m_font;
     QRawFont m_raw;
     std::array<std::optional<Glyph>, kCount> m_chars;
-    // Steps of the pairs by their characters, made at the first: NaN for a pair
-    // that is not plain, kUnshaped until shaped (a step is a multiple of 1/64 px).
+    // Steps of the pairs by their characters: NaN for a pair that is not plain,
+    // kUnshaped until shaped (a step is a multiple of 1/64 px, exact in a float).
     static constexpr float kUnshaped = std::numeric_limits<float>::infinity();
     std::vector<float> m_steps;
 };
