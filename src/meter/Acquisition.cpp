@@ -195,9 +195,12 @@ void Acquisition::ApplyFrame(const MeterFrame& frame) {
     const auto total = static_cast<std::size_t>(r.m_nTotalCount);
     const TimeStamp now = m_clock.Now();
     r.m_tTime[total] = now;
-    const std::string timeText = FormatTimeText(now);
-    r.m_strScreenTime[screen] = timeText;
-    r.m_strTime[total] = timeText;
+    if (m_timeTextOf != now) {
+        m_timeText = FormatTimeText(now);
+        m_timeTextOf = now;
+    }
+    r.m_strScreenTime[screen] = m_timeText;
+    r.m_strTime[total] = m_timeText;
 
     if (!frame.strMode.empty()) SetText(s.m_strMode, frame.strMode, DisplayArea::Mode);
     SetText(s.m_strEmissivity, frame.strEmissivity, DisplayArea::Emissivity);

@@ -4,6 +4,7 @@
 // to do through IAcquisitionSink and never touches a widget itself.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,10 @@ class Acquisition {
     std::uint64_t m_nFramesAfterFull = 0;
     bool m_bLogEntryLostInRead = false;
     std::string m_strScratch;
+    // The time text of the last reading's second: the readings of one second
+    // share it, and formatting a local time is dear.
+    std::optional<TimeStamp> m_timeTextOf;
+    std::string m_timeText;
 };
 
 }  // namespace mivora

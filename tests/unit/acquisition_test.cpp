@@ -145,6 +145,28 @@ TEST_F(AcquisitionTest, AutoCommitsEveryFrameWithItsRow) {
     EXPECT_EQ(sink.rows.size(), 2u);
 }
 
+// Readings of one second share a time text; each still shows its own second,
+// also when the clock is set back and forward again.
+TEST_F(AcquisitionTest, EachReadingShowsTheTimeOfItsOwnSecond) {
+    const TimeStamp start = clock.now;
+    const TimeStamp seconds[] = {start,        start,        start + 1, start + 1, start + 2,
+                                 start - 3600, start - 3600, start + 2, start + 3};
+    int n = 0;
+    for (const TimeStamp t : seconds) {
+        clock.now = t;
+        Send(Frame(100 + n++));
+    }
+    ASSERT_EQ(record.m_nTotalCount, n);
+    ASSERT_EQ(sink.rows.size(), static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(record.m_tTime[i], seconds[i]) << i;
+        EXPECT_EQ(record.m_strTime[i], FormatTimeText(seconds[i])) << i;
+        EXPECT_EQ(record.m_strScreenTime[i], record.m_strTime[i]) << i;
+        EXPECT_EQ(sink.rows[i].time, record.m_strTime[i]) << i;
+    }
+    EXPECT_NE(record.m_strTime[4], record.m_strTime[5]);
+}
+
 TEST_F(AcquisitionTest, IntervalCommitsTheLastFrameOncePerTick) {
     acq.SelectInterval(3);  // "10s"
     EXPECT_EQ(state.m_nSampleInterval, 10000);
