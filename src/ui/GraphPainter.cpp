@@ -56,9 +56,20 @@ void Prepare(QImage& image, int w, int h) {
 // Text with its top-left corner at (x, y), on an opaque cell of `background`
 // as wide as the text and as high as the font.
 void OpaqueText(QPainter& p, const QFontMetrics& fm, int x, int y, const QString& text,
-                const QColor& background) {
-    p.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), background);
-    p.drawText(QPoint(x, y + fm.ascent()), text);
+                const QColor& background, TextSpeller* speller) {
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    const std::optional<qreal> width =
+        speller ? speller->Spell(text, QPointF(x, y + fm.ascent()), glyphs, positions)
+                : std::nullopt;
+    if (!width) {
+        p.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), background);
+        p.drawText(QPoint(x, y + fm.ascent()), text);
+        return;
+    }
+    // QFontMetrics rounds a text's advance to the nearest pixel.
+    p.fillRect(QRect(x, y, qRound(*width), fm.height()), background);
+    speller->Draw(p, glyphs, positions);
 }
 
 // Trace pieces [first, end) in order, so which colour wins where pieces meet
@@ -134,7 +145,7 @@ void PaintPlot(QImage& plot, const GraphDrawing& d, const GraphColours& colours,
 }
 
 void PaintLabelStrip(QImage& strip, const GraphDrawing& d, const QFont& font,
-                     const QColor& buttonFace) {
+                     const QColor& buttonFace, TextSpeller* speller) {
     if (!d.canDraw || d.labelStrip.Width() <= 0 || d.labelStrip.Height() <= 0) {
         strip = QImage();
         return;
@@ -154,12 +165,12 @@ void PaintLabelStrip(QImage& strip, const GraphDrawing& d, const QFont& font,
         // Tick from (plot left - 5) up to, not including, plot left.
         p.fillRect(QRect(plotLeft - 5, label.tickY, 5, 1), QColor(0, 0, 0));
         OpaqueText(p, fm, label.textX, label.textY, QString::fromStdString(label.text),
-                   QColor(255, 255, 255));
+                   QColor(255, 255, 255), speller);
     }
 }
 
 void PaintReadingNumbers(QPainter& frame, const GraphDrawing& d, const QFont& font,
-                         const QColor& buttonFace) {
+                         const QColor& buttonFace, TextSpeller* speller) {
     if (!d.canDraw) return;
     if (d.eraseReadingNumbers) {
         const IntRect& band = d.readingNumberBand;
@@ -170,7 +181,8 @@ void PaintReadingNumbers(QPainter& frame, const GraphDrawing& d, const QFont& fo
     frame.setPen(QColor(0, 0, 0));
     const QFontMetrics fm(font);
     for (const ReadingNumber& number : d.readingNumbers) {
-        OpaqueText(frame, fm, number.x, number.y, QString::fromStdString(number.text), buttonFace);
+        OpaqueText(frame, fm, number.x, number.y, QString::fromStdString(number.text), buttonFace,
+                   speller);
     }
     frame.restore();
 }
@@ -214,13 +226,14 @@ QRect GraphPainter::Paint(QImage& view, const GraphDrawing& d, const GraphColour
     m_bKept = false;
     if (!d.canDraw) return QRect();
     PaintPlot(m_plot, d, colours, m_stamps);
-    PaintLabelStrip(m_strip, d, font, buttonFace);
+    TextSpeller& speller = SpellerOf(font);
+    PaintLabelStrip(m_strip, d, font, buttonFace, &speller);
 
     QPainter p(&view);
     // Reading numbers first, in frame coordinates; the buffers are copied over them.
     p.save();
     p.translate(frameOrigin);
-    PaintReadingNumbers(p, d, font, buttonFace);
+    PaintReadingNumbers(p, d, font, buttonFace, &speller);
     p.restore();
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(QPoint(d.plot.left, d.plot.top), m_plot);
@@ -231,12 +244,19 @@ QRect GraphPainter::Paint(QImage& view, const GraphDrawing& d, const GraphColour
     if (d.eraseReadingNumbers) painted |= ToQRect(d.readingNumberBand).translated(frameOrigin);
     const QFontMetrics fm(font);
     for (const ReadingNumber& number : d.readingNumbers) {
-        painted |= QRect(number.x, number.y,
-                         fm.horizontalAdvance(QString::fromStdString(number.text)), fm.height())
+        const QString text = QString::fromStdString(number.text);
+        const std::optional<qreal> width = speller.Width(text);
+        painted |= QRect(number.x, number.y, width ? qRound(*width) : fm.horizontalAdvance(text),
+                         fm.height())
                        .translated(frameOrigin);
     }
     Keep(view, d, colours, font, buttonFace, frameOrigin);
     return painted & view.rect();
+}
+
+TextSpeller& GraphPainter::SpellerOf(const QFont& font) {
+    if (!m_speller || m_speller->Font() != font) m_speller.emplace(font);
+    return *m_speller;
 }
 
 void GraphPainter::Keep(const QImage& view, const GraphDrawing& d, const GraphColours& colours,

@@ -9,9 +9,11 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <optional>
 
 #include "graph/GraphDrawing.h"
 #include "ui/TraceStamps.h"
+#include "ui/UiFonts.h"
 
 class QPainter;
 
@@ -58,13 +60,14 @@ void PaintPlot(QImage& plot, const GraphDrawing& d, const GraphColours& colours,
 
 // The label strip, (plot left) x (H + 17): button face, tick marks and the
 // value labels, black on opaque white.
+// With a `speller` of `font`, the texts are placed from it instead of shaped.
 void PaintLabelStrip(QImage& strip, const GraphDrawing& d, const QFont& font,
-                     const QColor& buttonFace);
+                     const QColor& buttonFace, TextSpeller* speller = nullptr);
 
 // The reading numbers under the plot, on a painter in the frame's client
 // coordinates: the band is erased with the button face first.
 void PaintReadingNumbers(QPainter& frame, const GraphDrawing& d, const QFont& font,
-                         const QColor& buttonFace);
+                         const QColor& buttonFace, TextSpeller* speller = nullptr);
 
 // The graph's rectangle as Qt's (right and bottom exclusive in both).
 QRect ToQRect(const IntRect& r);
@@ -110,8 +113,13 @@ class GraphPainter {
     bool CanExtend(const QImage& view, const GraphColours& colours, const QFont& font,
                    const QColor& buttonFace, QPoint frameOrigin) const;
 
+    // The graph font's texts are placed from it: a widening of the window
+    // writes every value label and reading number again.
+    TextSpeller& SpellerOf(const QFont& font);
+
     QImage m_plot;
     QImage m_strip;
+    std::optional<TextSpeller> m_speller;
     TraceStamps m_stamps;
     // What the view holds since the last repaint.
     bool m_bKept = false;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "record/MeasurementRecord.h"
 #include "ui/CColorComboBox.h"
 #include "ui/GraphPainter.h"
+#include "ui/UiFonts.h"
 
 namespace mivora::ui {
 namespace {
@@ -427,6 +429,50 @@ TEST_F(PainterTest, LabelStripHasTicksAndRightAlignedValueLabels) {
         EXPECT_TRUE(ink) << k;
     }
     EXPECT_EQ(strip.pixel(1, 1), face.rgb());
+}
+
+// Value labels and reading numbers placed from a speller are the ones shaped
+// afresh: the same opaque cells and the same glyphs, in the graph's face and
+// another, for labels across the axis's range and numbers up to a full record.
+TEST_F(PainterTest, LabelsAndNumbersFromASpellerAreTheShapedOnes) {
+    Compute();
+    ASSERT_FALSE(drawing.valueLabels.empty());
+    ASSERT_FALSE(drawing.readingNumbers.empty());
+    const QColor face(212, 208, 200);
+    QFont plain;
+    plain.setPixelSize(13);
+    const char* labelTexts[] = {"-100.00", "-25.00",  "0.00",  "12.50", "137.75", "1050.00",
+                                "-199.90", "3000.00", "-0.00", "inf",   "nan",    "1999.90"};
+    const char* numberTexts[] = {"1", "11", "17", "145", "1000", "3999", "4000", "7", "777"};
+    int compared = 0;
+    for (const QFont& font : {GraphTextFont(), plain}) {
+        TextSpeller speller(font);
+        for (std::size_t round = 0; round < std::size(labelTexts); ++round) {
+            GraphDrawing d = drawing;
+            for (std::size_t k = 0; k < d.valueLabels.size(); ++k)
+                d.valueLabels[k].text = labelTexts[(k + round) % std::size(labelTexts)];
+            for (std::size_t k = 0; k < d.readingNumbers.size(); ++k)
+                d.readingNumbers[k].text = numberTexts[(k + round) % std::size(numberTexts)];
+            QImage shaped, spelled;
+            PaintLabelStrip(shaped, d, font, face);
+            PaintLabelStrip(spelled, d, font, face, &speller);
+            ASSERT_EQ(spelled, shaped) << "labels, round " << round;
+            QImage shapedFrame(865, 700, QImage::Format_RGB32);
+            shapedFrame.fill(Qt::magenta);
+            QImage spelledFrame = shapedFrame;
+            {
+                QPainter p(&shapedFrame);
+                PaintReadingNumbers(p, d, font, face);
+            }
+            {
+                QPainter p(&spelledFrame);
+                PaintReadingNumbers(p, d, font, face, &speller);
+            }
+            ASSERT_EQ(spelledFrame, shapedFrame) << "numbers, round " << round;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 2 * static_cast<int>(std::size(labelTexts)));
 }
 
 TEST_F(PainterTest, ReadingNumbersEraseTheirBandAndWriteEachNumber) {
