@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -100,6 +101,9 @@ class KeyCatcher : public QWidget {
 class ReadingListTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // Away from the list: a pointer an earlier test left over a scroll bar's
+        // arrow lights it on the screen but not in a fresh paint.
+        QCursor::setPos(0, 0);
         m_parent.setGeometry(40, 40, 300, 440);
         // As tall as 24 rows and 5 pixels: the row below the last whole one shows in part.
         m_bar = std::make_unique<CReadingListBar>(&m_parent);
