@@ -471,6 +471,7 @@ struct CReadingList::RowLook {
     int margin;          // the room left and right of a cell's text, as item views leave it
     qreal baselineDown;  // from a row's top
     QColor grid;
+    TextSpeller& speller;
 };
 
 void CReadingList::paintEvent(QPaintEvent* event) {
@@ -488,7 +489,8 @@ void CReadingList::paintEvent(QPaintEvent* event) {
         // The text's line centred in the cell in whole pixels, as item views place it.
         ((kRowHeight - 1) - static_cast<int>(std::ceil(metrics.height()))) / 2 + metrics.ascent(),
         QColor::fromRgba(
-            static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)))};
+            static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this))),
+        Speller()};
     QPainter painter(viewport());
     for (int row = top; row <= bottom; ++row) PaintRow(painter, row, dirty, look);
 }
@@ -514,7 +516,7 @@ void CReadingList::PaintRow(QPainter& painter, int row, const QRect& dirty,
     const int left = -HorizontalOffset();
     const qreal baseline = y + look.baselineDown;
     const Row& texts = m_rows[static_cast<std::size_t>(row)];
-    TextSpeller& speller = Speller();
+    TextSpeller& speller = look.speller;
     // The texts of a row that is not selected go out as one run of glyphs.
     QList<quint32> glyphs;
     QList<QPointF> positions;
